@@ -1,0 +1,77 @@
+#include "main_window/frmKeysight.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/colors.h"
+
+namespace frmKeysight {
+
+platform::Label lblScreen;
+platform::Shape shaActivity;
+platform::Timer tmrRefresh;
+platform::Timer tmrSingle;
+platform::ToolBar SSActiveToolBars1;
+
+namespace {
+Window* g_window = nullptr;
+}
+
+void ResetControls() {
+  lblScreen.Reset();
+  shaActivity.Reset();
+  tmrRefresh.Reset();
+  tmrSingle.Reset();
+  SSActiveToolBars1.Clear();
+  SSActiveToolBars1.onToolClick = nullptr;
+  SSActiveToolBars1.onCtlClick = nullptr;
+  SSActiveToolBars1.onToolDropDown = nullptr;
+  SSActiveToolBars1.onPopupMenu = nullptr;
+  SSActiveToolBars1.onChanged = nullptr;
+}
+
+Window::Window() {
+  setObjectName("frmKeysight");
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addStretch(1);
+  setCentralWidget(central);
+
+  // Status line with the activity lamp at its left.
+  fraActivity_ = new QFrame(this);
+  fraActivity_->setObjectName("fraActivity");
+  auto* lampLayout = new QHBoxLayout(fraActivity_);
+  lampLayout->setContentsMargins(2, 2, 2, 2);
+  shaActivityView_ = new QFrame(fraActivity_);
+  shaActivityView_->setObjectName("shaActivity");
+  shaActivityView_->setFixedSize(14, 14);
+  lampLayout->addWidget(shaActivityView_);
+  lblScreenView_ = new QLabel(this);
+  lblScreenView_->setObjectName("lblScreen");
+  statusBar()->addWidget(fraActivity_);
+  statusBar()->addWidget(lblScreenView_, 1);
+
+  lblScreen.SetView([this](const std::string& t) { lblScreenView_->setText(QString::fromStdString(t)); });
+  shaActivity.SetView([this](uint32_t c) {
+    shaActivityView_->setStyleSheet(
+        QString("background-color: %1; border: 1px solid black;").arg(platform::ToQColor(c).name()));
+  });
+  tmrRefresh.SetInterval(1000);
+  tmrSingle.SetInterval(1000);
+  g_window = this;
+}
+
+Window::~Window() {
+  lblScreen.SetView(nullptr);
+  shaActivity.SetView(nullptr);
+  if (g_window == this) g_window = nullptr;
+}
+
+Window* Instance() { return g_window; }
+
+}  // namespace frmKeysight

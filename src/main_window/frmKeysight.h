@@ -1,0 +1,42 @@
+#pragma once
+// The main window and the controls of it that the rest of the program
+// drives. The controls are plain objects (see platform/controls.h) so that
+// logic runs and is tested without widgets; the Window binds widgets to them.
+#include <QMainWindow>
+
+#include "platform/controls.h"
+#include "platform/toolbar.h"
+
+class QLabel;
+class QFrame;
+
+namespace frmKeysight {
+
+extern platform::Label lblScreen;    // the one-line status display
+extern platform::Shape shaActivity;  // activity lamp in fraActivity
+extern platform::Timer tmrRefresh;   // status poll, 1000 ms
+extern platform::Timer tmrSingle;    // single-acquisition watch, 1000 ms
+extern platform::ToolBar SSActiveToolBars1;
+
+// Back to the start values, views unbound. For tests.
+void ResetControls();
+
+class Window : public QMainWindow {
+  Q_OBJECT
+ public:
+  Window();
+  ~Window() override;
+
+  QLabel* statusLabel() const { return lblScreenView_; }
+  QFrame* activityFrame() const { return fraActivity_; }
+
+ private:
+  QLabel* lblScreenView_ = nullptr;
+  QFrame* fraActivity_ = nullptr;
+  QFrame* shaActivityView_ = nullptr;
+};
+
+// The open main window, or nullptr (tests without a window).
+Window* Instance();
+
+}  // namespace frmKeysight

@@ -1,0 +1,81 @@
+#include "platform/controls.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+bool g_realTicks = false;
+}
+
+void Label::SetCaption(const std::string& text) {
+  caption_ = text;
+  if (view_) view_(caption_);
+}
+void Label::SetView(std::function<void(const std::string&)> view) {
+  view_ = std::move(view);
+  if (view_) view_(caption_);
+}
+void Label::Reset() {
+  caption_.clear();
+  view_ = nullptr;
+}
+
+void Shape::SetFillColor(uint32_t color) {
+  color_ = color & 0xFFFFFFu;
+  if (view_) view_(color_);
+}
+void Shape::SetView(std::function<void(uint32_t)> view) {
+  view_ = std::move(view);
+  if (view_) view_(color_);
+}
+void Shape::Reset() {
+  color_ = 0xC0C0C0;
+  view_ = nullptr;
+}
+
+Timer::Timer() = default;
+Timer::~Timer() = default;
+
+void Timer::SetEnabled(bool on) {
+  enabled_ = on;
+  Sync();
+}
+void Timer::SetInterval(int ms) {
+  interval_ = ms;
+  Sync();
+}
+void Timer::Tick() {
+  if (onTick_) onTick_();
+}
+void Timer::Reset() {
+  enabled_ = false;
+  interval_ = 1000;
+  onTick_ = nullptr;
+  Sync();
+}
+
+void Timer::SetRealTicks(bool on) { g_realTicks = on; }
+bool Timer::RealTicks() { return g_realTicks; }
+
+void Timer::Sync() {
+  if (!g_realTicks || !QCoreApplication::instance()) {
+    if (qt_) qt_->stop();
+    return;
+  }
+  if (!qt_) {
+    qt_ = std::make_unique<QTimer>();
+    QObject::connect(qt_.get(), &QTimer::timeout, [this] {
+      if (enabled_) Tick();
+    });
+  }
+  qt_->setInterval(interval_);
+  if (enabled_) {
+    if (!qt_->isActive()) qt_->start();
+  } else {
+    qt_->stop();
+  }
+}
+
+}  // namespace platform

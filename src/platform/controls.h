@@ -1,0 +1,69 @@
+#pragma once
+// Small stand-ins for the form controls that the program logic drives. Each
+// keeps its own value, so logic and tests work without any widget; the main
+// window binds a real widget to it with SetView.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QTimer;
+
+namespace platform {
+
+// A text label (the status line, read-outs).
+class Label {
+ public:
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& text);
+  void SetView(std::function<void(const std::string&)> view);
+  void Reset();
+
+ private:
+  std::string caption_;
+  std::function<void(const std::string&)> view_;
+};
+
+// A filled shape (the activity lamp). Colours are 0x00BBGGRR.
+class Shape {
+ public:
+  uint32_t FillColor() const { return color_; }
+  void SetFillColor(uint32_t color);
+  void SetView(std::function<void(uint32_t)> view);
+  void Reset();
+
+ private:
+  uint32_t color_ = 0xC0C0C0;
+  std::function<void(uint32_t)> view_;
+};
+
+// A form timer. Enabled/Interval are plain values; while real ticks are on
+// (the program) a QTimer calls OnTick, while they are off (tests) ticks only
+// come from calling Tick().
+class Timer {
+ public:
+  Timer();
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+  void SetOnTick(std::function<void()> handler) { onTick_ = std::move(handler); }
+  void Tick();  // runs the handler once, as a tick would
+  void Reset();
+
+  static void SetRealTicks(bool on);
+  static bool RealTicks();
+
+ private:
+  void Sync();
+  bool enabled_ = false;
+  int interval_ = 1000;
+  std::function<void()> onTick_;
+  std::unique_ptr<QTimer> qt_;
+};
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/numbers.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace platform {
+
+namespace {
+// Drops trailing zeros of a mantissa: "4.00000" -> "4", "1.2500" -> "1.25".
+std::string TrimMantissa(std::string m) {
+  if (m.find('.') == std::string::npos) return m;
+  while (!m.empty() && m.back() == '0') m.pop_back();
+  if (!m.empty() && m.back() == '.') m.pop_back();
+  return m;
+}
+}  // namespace
+
+std::string FormatNumber(double v) {
+  if (!std::isfinite(v)) return "0";
+  if (v == 0.0) return "0";
+  char buf[64];
+  // Decide by the value as printed with 15 digits, so 9.99999999999999999E+14
+  // (which prints as 1E+15) takes the exponent form like its printed value.
+  std::snprintf(buf, sizeof buf, "%.14E", v);
+  double printed = std::fabs(std::strtod(buf, nullptr));
+  if (printed < 1e-4 || printed >= 1e15) {
+    std::string s(buf);
+    size_t e = s.find('E');
+    std::string mant = TrimMantissa(s.substr(0, e));
+    std::string ex = s.substr(e + 1);  // sign and at least two digits
+    if (mant == "-0" || mant == "0") return "0";
+    return mant + "E" + ex;
+  }
+  std::snprintf(buf, sizeof buf, "%.15G", v);
+  std::string s(buf);
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string FormatInt(int64_t v) { return std::to_string(v); }
+
+double LeadingNumber(std::string_view t) {
+  size_t i = 0, n = t.size();
+  while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
+  size_t start = i;
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  size_t end = i;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (t[j] == '+' || t[j] == '-')) ++j;
+    size_t ed = 0;
+    while (j < n && t[j] >= '0' && t[j] <= '9') ++j, ++ed;
+    if (ed > 0) end = j;
+  }
+  std::string s(t.substr(start, end - start));
+  double v = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(v)) return v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+  return v == 0.0 ? 0.0 : v;
+}
+
+double RoundHalfEven(double v) {
+  if (!std::isfinite(v)) return v;
+  double r = std::nearbyint(v);  // default rounding mode: to nearest, ties to even
+  return r == 0.0 ? 0.0 : r;
+}
+
+namespace {
+template <typename T>
+std::optional<T> ToIntT(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  double r = RoundHalfEven(v);
+  if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
+      r > static_cast<double>(std::numeric_limits<T>::max()))
+    return std::nullopt;
+  return static_cast<T>(r);
+}
+}  // namespace
+
+std::optional<int16_t> ToInt16(double v) { return ToIntT<int16_t>(v); }
+std::optional<int32_t> ToInt32(double v) { return ToIntT<int32_t>(v); }
+std::optional<int64_t> ToInt64(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  double r = RoundHalfEven(v);
+  if (r < -9.2233720368547758e18 || r >= 9.2233720368547758e18) return std::nullopt;
+  return static_cast<int64_t>(r);
+}
+
+int32_t ClampToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  double r = RoundHalfEven(v);
+  if (r <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (r >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace platform

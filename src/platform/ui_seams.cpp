@@ -1,0 +1,108 @@
+#include "platform/ui_seams.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QThread>
+
+namespace platform {
+namespace {
+
+Pointer g_pointer = Pointer::Default;
+
+MsgResult QtMsgBox(const MsgBoxCall& c) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MsgResult::OK;
+  QMessageBox box;
+  box.setText(QString::fromStdString(c.text));
+  box.setWindowTitle(QString::fromStdString(c.title));
+  switch (c.icon) {
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::None: break;
+  }
+  switch (c.buttons) {
+    case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return MsgResult::OK;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    default: return MsgResult::Cancel;
+  }
+}
+
+void QtSetPointer(Pointer p) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  if (p == Pointer::Hourglass) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  if (p == Pointer::ArrowHourglass) QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+}
+
+UiSeams RealSeams() {
+  UiSeams s;
+  s.msgBox = QtMsgBox;
+  s.setPointer = QtSetPointer;
+  s.sleep = [](int ms) {
+    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+  };
+  s.doEvents = [] {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  };
+  return s;
+}
+
+UiSeams g_seams = RealSeams();
+
+}  // namespace
+
+UiSeams& Seams() { return g_seams; }
+void ResetUiSeams() {
+  g_seams = RealSeams();
+  g_pointer = Pointer::Default;
+}
+
+MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) {
+  return g_seams.msgBox(MsgBoxCall{text, buttons, icon, title});
+}
+
+void SetPointer(Pointer p) {
+  g_pointer = p;
+  g_seams.setPointer(p);
+}
+Pointer CurrentPointer() { return g_pointer; }
+void SleepMs(int ms) { g_seams.sleep(ms); }
+void DoEvents() { g_seams.doEvents(); }
+
+FakeUi::FakeUi() {
+  g_seams.msgBox = [this](const MsgBoxCall& c) {
+    boxes.push_back(c);
+    if (!answers.empty()) {
+      MsgResult r = answers.front();
+      answers.erase(answers.begin());
+      return r;
+    }
+    switch (c.buttons) {
+      case MsgButtons::YesNo:
+      case MsgButtons::YesNoCancel: return MsgResult::Yes;
+      default: return MsgResult::OK;
+    }
+  };
+  g_seams.setPointer = [this](Pointer p) { pointers.push_back(p); };
+  g_seams.sleep = [this](int ms) { sleeps.push_back(ms); };
+  g_seams.doEvents = [this] {
+    ++yields;
+    if (onYield) onYield();
+  };
+}
+
+FakeUi::~FakeUi() { ResetUiSeams(); }
+
+}  // namespace platform

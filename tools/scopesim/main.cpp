@@ -1,0 +1,2 @@
+// Simulated oscilloscope (grows into the full model).
+int main() { return 0; }
