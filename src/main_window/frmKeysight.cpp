@@ -37,9 +37,8 @@ void ResetControls() {
 Window::Window() {
   setObjectName("frmKeysight");
   auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addStretch(1);
+  body_ = new QVBoxLayout(central);
+  body_->setContentsMargins(0, 0, 0, 0);
   setCentralWidget(central);
 
   // Status line with the activity lamp at its left.
@@ -61,6 +60,9 @@ Window::Window() {
     shaActivityView_->setStyleSheet(
         QString("background-color: %1; border: 1px solid black;").arg(platform::ToQColor(c).name()));
   });
+  BuildToolBarView(*this);
+  BuildScreenView(*this);
+
   tmrRefresh.SetInterval(1000);
   tmrSingle.SetInterval(1000);
   g_window = this;

@@ -29,12 +29,19 @@ class Window : public QMainWindow {
 
   QLabel* statusLabel() const { return lblScreenView_; }
   QFrame* activityFrame() const { return fraActivity_; }
+  // The window's body below the tool bars, where the tab control sits.
+  class QVBoxLayout* body() const { return body_; }
 
  private:
   QLabel* lblScreenView_ = nullptr;
   QFrame* fraActivity_ = nullptr;
   QFrame* shaActivityView_ = nullptr;
+  class QVBoxLayout* body_ = nullptr;
 };
+
+// Builders of the window's parts, each in the file of the part it builds.
+void BuildToolBarView(Window& w);  // menu bar, tool bars, menus, combos
+void BuildScreenView(Window& w);   // tab control with the screen surfaces
 
 // The open main window, or nullptr (tests without a window).
 Window* Instance();

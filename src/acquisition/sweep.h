@@ -1,0 +1,13 @@
+#pragma once
+// The one re-acquire-and-redraw entry every setter, panel and loader calls.
+
+namespace acquisition {
+
+// Re-reads the instrument, downloads every displayed channel (trigger channel
+// last; only the first download stops and digitizes when digitize is true)
+// and redraws. Offline it replays the opened data.
+void ID_Sweep(bool digitize);
+// Empties the sample store and marks every channel's data invalid.
+void ResetDataBuffers();
+
+}  // namespace acquisition
