@@ -9,6 +9,7 @@
 
 class QLabel;
 class QFrame;
+class QVBoxLayout;
 
 namespace frmKeysight {
 
@@ -30,13 +31,13 @@ class Window : public QMainWindow {
   QLabel* statusLabel() const { return lblScreenView_; }
   QFrame* activityFrame() const { return fraActivity_; }
   // The window's body below the tool bars, where the tab control sits.
-  class QVBoxLayout* body() const { return body_; }
+  QVBoxLayout* body() const { return body_; }
 
  private:
   QLabel* lblScreenView_ = nullptr;
   QFrame* fraActivity_ = nullptr;
   QFrame* shaActivityView_ = nullptr;
-  class QVBoxLayout* body_ = nullptr;
+  QVBoxLayout* body_ = nullptr;
 };
 
 // Builders of the window's parts, each in the file of the part it builds.
