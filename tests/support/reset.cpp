@@ -1,6 +1,8 @@
 #include "support/reset.h"
 
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum_settings.h"
+#include "acquisition/transform_length.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
@@ -10,6 +12,8 @@ void ResetAllState() {
   instrument::ResetInstrumentState();
   instrument::ResetLink();
   acquisition::ResetSampleStore();
+  acquisition::ResetSpectrumSettings();
+  acquisition::ResetTransformLength();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
 }
