@@ -1,9 +1,9 @@
 #include "platform/numbers.h"
 
-#include <cfenv>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace platform {
@@ -18,24 +18,28 @@ std::string TrimMantissa(std::string m) {
 }
 }  // namespace
 
+// std::to_chars / from_chars never look at the C locale, unlike printf and
+// strtod, so a decimal-comma desktop cannot leak into commands.
 std::string FormatNumber(double v) {
   if (!std::isfinite(v)) return "0";
   if (v == 0.0) return "0";
   char buf[64];
-  // Decide by the value as printed with 15 digits, so 9.99999999999999999E+14
-  // (which prints as 1E+15) takes the exponent form like its printed value.
-  std::snprintf(buf, sizeof buf, "%.14E", v);
-  double printed = std::fabs(std::strtod(buf, nullptr));
+  // Decide by the value as printed with 15 digits, so a value that prints as
+  // 1E+15 takes the exponent form like its printed value.
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  std::string sci(buf, r.ptr);
+  double printed = 0;
+  std::from_chars(sci.data(), sci.data() + sci.size(), printed);
+  printed = std::fabs(printed);
   if (printed < 1e-4 || printed >= 1e15) {
-    std::string s(buf);
-    size_t e = s.find('E');
-    std::string mant = TrimMantissa(s.substr(0, e));
-    std::string ex = s.substr(e + 1);  // sign and at least two digits
-    if (mant == "-0" || mant == "0") return "0";
+    size_t e = sci.find('e');
+    std::string mant = TrimMantissa(sci.substr(0, e));
+    std::string ex = sci.substr(e + 1);  // sign and at least two digits
     return mant + "E" + ex;
   }
-  std::snprintf(buf, sizeof buf, "%.15G", v);
-  std::string s(buf);
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
+                    std::max(0, 14 - static_cast<int>(std::floor(std::log10(printed)))));
+  std::string s = TrimMantissa(std::string(buf, r.ptr));
   if (s.rfind("0.", 0) == 0) s.erase(0, 1);
   else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
   if (s == "-0") s = "0";
@@ -64,8 +68,18 @@ double LeadingNumber(std::string_view t) {
     while (j < n && t[j] >= '0' && t[j] <= '9') ++j, ++ed;
     if (ed > 0) end = j;
   }
-  std::string s(t.substr(start, end - start));
-  double v = std::strtod(s.c_str(), nullptr);
+  const char* first = t.data() + start;
+  if (*first == '+') ++first;  // from_chars takes no plus sign
+  double v = 0;
+  auto res = std::from_chars(first, t.data() + end, v);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large for a double (or too small): saturate rather than read 0.
+    bool tiny = false;
+    for (const char* p = first; p < t.data() + end; ++p)
+      if (*p == 'e' || *p == 'E') tiny = p + 1 < t.data() + end && p[1] == '-';
+    if (tiny) return 0.0;
+    return t[start] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+  }
   if (!std::isfinite(v)) return v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
   return v == 0.0 ? 0.0 : v;
 }
