@@ -1,5 +1,6 @@
 #include "main_window/frmKeysight.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "main_window/startup.h"
 #include "platform/colors.h"
 
 namespace frmKeysight {
@@ -16,6 +18,17 @@ platform::Shape shaActivity;
 platform::Timer tmrRefresh;
 platform::Timer tmrSingle;
 platform::ToolBar SSActiveToolBars1;
+std::array<platform::TextBox, 3> txtMHz;
+platform::Toggle ssrBW;
+namespace {
+// Captioned "MAC1" .. "MAC10" until start-up sets the stored captions.
+std::array<platform::Button, 10> DesignedMacroButtons() {
+  std::array<platform::Button, 10> buttons;
+  for (size_t i = 0; i < buttons.size(); ++i) buttons[i].SetCaption("MAC" + std::to_string(i + 1));
+  return buttons;
+}
+}  // namespace
+std::array<platform::Button, 10> cmdMac = DesignedMacroButtons();
 
 namespace {
 Window* g_window = nullptr;
@@ -32,6 +45,9 @@ void ResetControls() {
   SSActiveToolBars1.onToolDropDown = nullptr;
   SSActiveToolBars1.onPopupMenu = nullptr;
   SSActiveToolBars1.onChanged = nullptr;
+  for (auto& t : txtMHz) t.Reset();
+  ssrBW.Reset();
+  cmdMac = DesignedMacroButtons();
 }
 
 Window::Window() {
@@ -72,6 +88,13 @@ Window::~Window() {
   lblScreen.SetView(nullptr);
   shaActivity.SetView(nullptr);
   if (g_window == this) g_window = nullptr;
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  int16_t cancel = 0;
+  mainwin::Form_QueryUnload(cancel, 0);
+  mainwin::Form_Unload(cancel, *this);
+  event->accept();
 }
 
 Window* Instance() { return g_window; }

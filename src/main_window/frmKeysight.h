@@ -3,6 +3,7 @@
 // drives. The controls are plain objects (see platform/controls.h) so that
 // logic runs and is tested without widgets; the Window binds widgets to them.
 #include <QMainWindow>
+#include <array>
 
 #include "platform/controls.h"
 #include "platform/toolbar.h"
@@ -18,6 +19,10 @@ extern platform::Shape shaActivity;  // activity lamp in fraActivity
 extern platform::Timer tmrRefresh;   // status poll, 1000 ms
 extern platform::Timer tmrSingle;    // single-acquisition watch, 1000 ms
 extern platform::ToolBar SSActiveToolBars1;
+// The panels' controls that start-up sets from the settings.
+extern std::array<platform::TextBox, 3> txtMHz;  // FFT centre, span, stop (MHz)
+extern platform::Toggle ssrBW;                   // bandwidth limit on
+extern std::array<platform::Button, 10> cmdMac;  // macro buttons MAC1..MAC10
 
 // Back to the start values, views unbound. For tests.
 void ResetControls();
@@ -32,6 +37,10 @@ class Window : public QMainWindow {
   QFrame* activityFrame() const { return fraActivity_; }
   // The window's body below the tool bars, where the tab control sits.
   QVBoxLayout* body() const { return body_; }
+
+ protected:
+  // Closing runs the shut-down handlers; the close is never refused.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QLabel* lblScreenView_ = nullptr;

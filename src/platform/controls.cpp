@@ -35,6 +35,52 @@ void Shape::Reset() {
   view_ = nullptr;
 }
 
+void TextBox::SetText(const std::string& text) {
+  text_ = text;
+  if (view_) view_(*this);
+}
+void TextBox::SetEnabled(bool on) {
+  enabled_ = on;
+  if (view_) view_(*this);
+}
+void TextBox::SetView(std::function<void(const TextBox&)> view) {
+  view_ = std::move(view);
+  if (view_) view_(*this);
+}
+void TextBox::Reset() {
+  text_.clear();
+  enabled_ = true;
+  view_ = nullptr;
+}
+
+void Toggle::SetValue(bool on) {
+  value_ = on;
+  if (view_) view_(value_);
+  if (onClick) onClick();
+}
+void Toggle::SetView(std::function<void(bool)> view) {
+  view_ = std::move(view);
+  if (view_) view_(value_);
+}
+void Toggle::Reset() {
+  value_ = false;
+  onClick = nullptr;
+  view_ = nullptr;
+}
+
+void Button::SetCaption(const std::string& text) {
+  caption_ = text;
+  if (view_) view_(caption_);
+}
+void Button::SetView(std::function<void(const std::string&)> view) {
+  view_ = std::move(view);
+  if (view_) view_(caption_);
+}
+void Button::Reset() {
+  caption_.clear();
+  view_ = nullptr;
+}
+
 Timer::Timer() = default;
 Timer::~Timer() = default;
 

@@ -37,6 +37,51 @@ class Shape {
   std::function<void(uint32_t)> view_;
 };
 
+// An edit box: its text and whether it takes input.
+class TextBox {
+ public:
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Told after every change (text, enabled), so a widget can follow.
+  void SetView(std::function<void(const TextBox&)> view);
+  void Reset();
+
+ private:
+  std::string text_;
+  bool enabled_ = true;
+  std::function<void(const TextBox&)> view_;
+};
+
+// A two-state ribbon (on/off). Setting the value from code raises the click
+// event like the user's click does.
+class Toggle {
+ public:
+  bool Value() const { return value_; }
+  void SetValue(bool on);
+  std::function<void()> onClick;
+  void SetView(std::function<void(bool)> view);
+  void Reset();
+
+ private:
+  bool value_ = false;
+  std::function<void(bool)> view_;
+};
+
+// A command button's caption.
+class Button {
+ public:
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& text);
+  void SetView(std::function<void(const std::string&)> view);
+  void Reset();
+
+ private:
+  std::string caption_;
+  std::function<void(const std::string&)> view_;
+};
+
 // A form timer. Enabled/Interval are plain values; while real ticks are on
 // (the program) a QTimer calls OnTick, while they are off (tests) ticks only
 // come from calling Tick().

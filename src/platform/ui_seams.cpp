@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QUrl>
 #include <QMessageBox>
 #include <QThread>
 
@@ -46,6 +50,36 @@ void QtSetPointer(Pointer p) {
   if (p == Pointer::ArrowHourglass) QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
 }
 
+// "BMP Files(*.bmp)|*.bmp" to Qt's "BMP Files(*.bmp)": Qt takes the patterns
+// from the parentheses of each description.
+QString QtFilter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i < parts.size(); i += 2) {
+    QString desc = parts[i];
+    QString pattern = i + 1 < parts.size() ? parts[i + 1] : QString();
+    if (!pattern.isEmpty() && !desc.contains('(')) desc += " (" + pattern.replace(';', ' ') + ")";
+    out << desc;
+  }
+  return out.join(";;");
+}
+
+std::optional<std::string> QtFileDialog(const FileDialogCall& c) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+  QString start = QString::fromStdString(c.folder);
+  if (!c.proposedName.empty())
+    start = start.isEmpty() ? QString::fromStdString(c.proposedName)
+                            : start + "/" + QString::fromStdString(c.proposedName);
+  QFileDialog::Options opts;
+  if (c.save && !c.overwritePrompt) opts |= QFileDialog::DontConfirmOverwrite;
+  QString name = c.save ? QFileDialog::getSaveFileName(nullptr, QString::fromStdString(c.title), start,
+                                                       QtFilter(c.filter), nullptr, opts)
+                        : QFileDialog::getOpenFileName(nullptr, QString::fromStdString(c.title), start,
+                                                       QtFilter(c.filter), nullptr, opts);
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
 UiSeams RealSeams() {
   UiSeams s;
   s.msgBox = QtMsgBox;
@@ -55,6 +89,11 @@ UiSeams RealSeams() {
   };
   s.doEvents = [] {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  };
+  s.showModal = [](QDialog& d) { return d.exec(); };
+  s.fileDialog = QtFileDialog;
+  s.openUrl = [](const std::string& url) {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
   };
   return s;
 }
@@ -80,6 +119,9 @@ void SetPointer(Pointer p) {
 Pointer CurrentPointer() { return g_pointer; }
 void SleepMs(int ms) { g_seams.sleep(ms); }
 void DoEvents() { g_seams.doEvents(); }
+int ShowModal(QDialog& dialog) { return g_seams.showModal(dialog); }
+std::optional<std::string> FileDialog(const FileDialogCall& call) { return g_seams.fileDialog(call); }
+bool OpenUrl(const std::string& url) { return g_seams.openUrl(url); }
 
 FakeUi::FakeUi() {
   g_seams.msgBox = [this](const MsgBoxCall& c) {
@@ -100,6 +142,21 @@ FakeUi::FakeUi() {
   g_seams.doEvents = [this] {
     ++yields;
     if (onYield) onYield();
+  };
+  g_seams.showModal = [this](QDialog& d) {
+    ++dialogs;
+    return onDialog ? onDialog(d) : 0;
+  };
+  g_seams.fileDialog = [this](const FileDialogCall& c) -> std::optional<std::string> {
+    fileDialogs.push_back(c);
+    if (fileAnswers.empty()) return std::nullopt;
+    auto r = fileAnswers.front();
+    fileAnswers.erase(fileAnswers.begin());
+    return r;
+  };
+  g_seams.openUrl = [this](const std::string& url) {
+    opened.push_back(url);
+    return openResult;
   };
 }
 

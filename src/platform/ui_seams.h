@@ -3,8 +3,11 @@
 // pointer, sleeps and yields to queued events. The program uses the Qt
 // defaults; tests install their own answers so nothing blocks or waits.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+class QDialog;
 
 namespace platform {
 
@@ -21,11 +24,29 @@ struct MsgBoxCall {
 
 enum class Pointer { Default, Hourglass, ArrowHourglass };
 
+// A file dialog: open or save, with its initial folder, title, proposed name
+// and filter in the form "Description(*.ext)|*.ext" (pairs separated by "|").
+struct FileDialogCall {
+  bool save = false;
+  std::string title;
+  std::string folder;
+  std::string filter;
+  std::string proposedName;
+  bool overwritePrompt = false;  // save only
+};
+
 struct UiSeams {
   std::function<MsgResult(const MsgBoxCall&)> msgBox;
   std::function<void(Pointer)> setPointer;
   std::function<void(int ms)> sleep;
   std::function<void()> doEvents;
+  // Shows a dialog modally and returns its result when it has closed.
+  std::function<int(QDialog&)> showModal;
+  // The chosen file name, or nullopt when the user cancelled.
+  std::function<std::optional<std::string>(const FileDialogCall&)> fileDialog;
+  // Opens a document or web address (a URL) with the desktop's handler;
+  // false when no handler took it.
+  std::function<bool(const std::string& url)> openUrl;
 };
 
 // The seams in force. Replace members to intercept; ResetUiSeams() restores
@@ -39,6 +60,9 @@ void SetPointer(Pointer p);
 Pointer CurrentPointer();
 void SleepMs(int ms);
 void DoEvents();
+int ShowModal(QDialog& dialog);
+std::optional<std::string> FileDialog(const FileDialogCall& call);
+bool OpenUrl(const std::string& url);
 
 // Keeps the busy pointer for a scope and restores the default pointer on
 // every exit, early returns and exceptions included.
@@ -63,6 +87,16 @@ class FakeUi {
   int yields = 0;
   std::vector<Pointer> pointers;
   std::function<void()> onYield;  // runs inside each DoEvents, e.g. to simulate a click
+  // Modal dialogs are never shown: each one is counted, onDialog runs
+  // instead (while the dialog would be open) and its result is returned.
+  int dialogs = 0;
+  std::function<int(QDialog&)> onDialog;
+  // File dialogs answer from a queue (cancel when it is empty).
+  std::vector<FileDialogCall> fileDialogs;
+  std::vector<std::optional<std::string>> fileAnswers;
+  // Nothing is ever launched: the URLs are recorded and openResult answered.
+  std::vector<std::string> opened;
+  bool openResult = true;
 };
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
+#include "main_window/startup.h"
 #include "main_window/toolbar_state.h"
+#include "main_window/window_helpers.h"
 
 void ResetAllState() {
   instrument::ResetInstrumentState();
@@ -16,4 +18,6 @@ void ResetAllState() {
   acquisition::ResetTransformLength();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
+  mainwin::ResetStartup();
+  mainwin::ResetWindowHelpers();
 }

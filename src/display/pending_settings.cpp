@@ -1,0 +1,10 @@
+// stub: built by its own issue; delete when it lands.
+#include "display/formatting.h"
+#include "display/markers.h"
+#include "display/screenshot.h"
+
+namespace display {
+float MarkerSize = 0;
+uint32_t MathColor = 0;
+QImage ScreenShotImage() { return {}; }
+}  // namespace display

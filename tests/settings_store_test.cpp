@@ -1,0 +1,108 @@
+// The INI file behind the settings: text written by hand or by another tool
+// comes back unchanged, our own writes survive any text, and writes of two
+// stores on one file merge instead of overwriting each other.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/settings_store.h"
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+TEST(SettingsFile, HandWrittenValuesComeBackAsWritten) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Veltrane.ini");
+  WriteFile(path,
+            "; written with a text editor\r\n"
+            "[Macros]\r\n"
+            "Command1_1=:MEASure:VPP CHAN1,CHAN2\r\n"
+            "Command2_1 =  :DISPlay:LABel \"A, B\"  \r\n"
+            "Caption3=C:\\scope\\macro\r\n"
+            "Caption4=\"quoted, with \\\"escapes\\\"\"\r\n"
+            "Caption5=\"a\", \"b\"\r\n"
+            "Caption6=x=y;z # not a comment\r\n"
+            "# a comment line\r\n"
+            "\r\n"
+            "[Setup]\r\n"
+            "VISA=TCPIP0::127.0.0.1::5025::SOCKET\r\n"
+            "Empty=\r\n");
+  platform::QSettingsBackend store(path.toStdString());
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"Macros", "Command1_1", ":MEASure:VPP CHAN1,CHAN2"},
+      {"Macros", "Command2_1", ":DISPlay:LABel \"A, B\""},
+      {"Macros", "Caption3", "C:\\scope\\macro"},
+      {"Macros", "Caption4", "quoted, with \"escapes\""},
+      {"Macros", "Caption5", "\"a\", \"b\""},
+      {"Macros", "Caption6", "x=y;z # not a comment"},
+      {"Setup", "VISA", "TCPIP0::127.0.0.1::5025::SOCKET"},
+      {"Setup", "Empty", ""},
+  };
+  for (const auto& c : cases) {
+    auto v = store.Read("Veltrane", c.section, c.key);
+    ASSERT_TRUE(v.has_value()) << c.key;
+    EXPECT_EQ(*v, c.text) << c.key;
+  }
+  EXPECT_FALSE(store.Read("Veltrane", "Setup", "Missing").has_value());
+  EXPECT_FALSE(store.Read("Veltrane", "Macros", "VISA").has_value());
+}
+
+TEST(SettingsFile, AnyTextSurvivesAWriteAndAFreshRead) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Veltrane.ini").toStdString();
+  const std::string values[] = {"",         " leading",      "trailing ",   "a,b, c",      "\"quoted\"",
+                                "\"",       "back\\slash",   "semi;colon",  "line\nbreak", "cr\rtab\t",
+                                "\x01\x7f", "\xc3\xbcmlaut", "=eq=",        "#hash",       ";semi",
+                                "[brackets]", "@Variant(x)", "%41 percent", "200."};
+  {
+    platform::QSettingsBackend writer(path);
+    int i = 0;
+    for (const auto& v : values) writer.Write("Veltrane", "Macros", "Command1_" + std::to_string(++i), v);
+  }
+  platform::QSettingsBackend reader(path);
+  int i = 0;
+  for (const auto& v : values) {
+    auto got = reader.Read("Veltrane", "Macros", "Command1_" + std::to_string(++i));
+    ASSERT_TRUE(got.has_value()) << i;
+    EXPECT_EQ(*got, v) << i;
+  }
+}
+
+TEST(SettingsFile, TwoStoresOnOneFileKeepEachOthersWrites) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Veltrane.ini").toStdString();
+  platform::QSettingsBackend a(path);
+  platform::QSettingsBackend b(path);
+  a.Write("Veltrane", "Setup", "VISA", "one");
+  b.Write("Veltrane", "FFT", "AVG", "3");
+  a.Write("Veltrane", "FFT", "Window", "2");
+  platform::QSettingsBackend fresh(path);
+  EXPECT_EQ(fresh.Read("Veltrane", "Setup", "VISA").value_or("?"), "one");
+  EXPECT_EQ(fresh.Read("Veltrane", "FFT", "AVG").value_or("?"), "3");
+  EXPECT_EQ(fresh.Read("Veltrane", "FFT", "Window").value_or("?"), "2");
+}
+
+TEST(SettingsFile, AWriteThatCannotLastIsReported) {
+  QTemporaryDir dir;
+  // The settings folder would have to be inside a plain file.
+  WriteFile(dir.filePath("plain"), "x");
+  const std::string path = dir.filePath("plain/Veltrane.ini").toStdString();
+  platform::QSettingsBackend store(path);
+  std::vector<std::string> errors;
+  store.onError = [&](const std::string& t) { errors.push_back(t); };
+  store.Write("Veltrane", "Setup", "VISA", "x");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+}
+
+}  // namespace
