@@ -1,6 +1,7 @@
 #include "main_window/settings_keys.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/numbers.h"
@@ -14,13 +15,13 @@ constexpr double kI32Min = std::numeric_limits<int32_t>::min();
 constexpr double kI32Max = std::numeric_limits<int32_t>::max();
 constexpr double kAny = std::numeric_limits<double>::infinity();
 
-bool TwoOrFour(double v) { return v == 2 || v == 4; }
+constexpr bool TwoOrFour(double v) { return v == 2 || v == 4; }
 
 using K = SettingKey;
 using T = SettingKind;
 
-// Keep in the order of SettingKey.
-const SettingInfo kTable[] = {
+// In the order of SettingKey (checked below).
+constexpr SettingInfo kTable[] = {
     {K::Top, "Setup", "Top", "0", T::Integer, kI32Min, kI32Max, nullptr},
     {K::Left, "Setup", "Left", "0", T::Integer, kI32Min, kI32Max, nullptr},
     {K::Height, "Setup", "Height", "11760", T::Integer, 0, kI32Max, nullptr},
@@ -48,6 +49,13 @@ const SettingInfo kTable[] = {
     {K::MacroCommand2, "Macros", "Command2_", "", T::Text, 0, 0, nullptr},
     {K::MacroSweep, "Macros", "Sweep", "0", T::BoolNonZero, -kAny, kAny, nullptr},
 };
+
+constexpr bool InKeyOrder() {
+  for (size_t i = 0; i < std::size(kTable); ++i)
+    if (static_cast<size_t>(kTable[i].id) != i) return false;
+  return std::size(kTable) == static_cast<size_t>(K::MacroSweep) + 1;
+}
+static_assert(InKeyOrder(), "the key table must follow the order of SettingKey");
 
 bool IsMacro(const SettingInfo& i) { return std::string(i.section) == "Macros"; }
 
