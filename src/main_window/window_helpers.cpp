@@ -97,7 +97,9 @@ bool SaveBmp(const QImage& img, const std::string& file) {
   return out.commit();
 }
 
-void SaveImage() {
+void SaveImage() { SaveImageOf(display::ScreenShotImage()); }
+
+void SaveImageOf(const QImage& picture) {
   // Without a data folder the dialog opens in the platform's default folder.
   if (!DataFolder.empty()) QDir::setCurrent(QString::fromStdString(DataFolder));
   platform::FileDialogCall call;
@@ -109,7 +111,7 @@ void SaveImage() {
   auto name = platform::FileDialog(call);
   if (!name) return;
   // The name exactly as typed: no extension is added.
-  if (!SaveBmp(display::ScreenShotImage(), *name)) instrument::ShowStatus("Image not saved: " + *name);
+  if (!SaveBmp(picture, *name)) instrument::ShowStatus("Image not saved: " + *name);
 }
 
 std::string HelpFilePath() {

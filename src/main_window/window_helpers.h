@@ -36,6 +36,8 @@ int ShowDialog(QDialog& form);
 
 // Tool "ID_SAVIMG": asks for a name and saves the screen shot as BMP.
 void SaveImage();
+// The same for a given picture; a failed save is told in the status line.
+void SaveImageOf(const QImage& picture);
 // Writes img as a Windows bitmap under exactly this name, through a
 // temporary file renamed into place. False when nothing was written.
 bool SaveBmp(const QImage& img, const std::string& file);
