@@ -1,0 +1,88 @@
+// The real program started twice on its own per-user folders: the first copy
+// comes up idle (no connection to the configured instrument), the second
+// ends at once without touching the settings.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "support/listening_socket.h"
+
+namespace {
+
+class ProgramStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(root.isValid());
+    QDir r(root.path());
+    r.mkpath("config/Veltrane");
+    r.mkpath("runtime");
+    QFile::setPermissions(root.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+    env.insert("XDG_DATA_HOME", root.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+  }
+  void TearDown() override {
+    for (QProcess* p : {&first, &second}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(2000);
+      }
+    }
+  }
+  void Start(QProcess& p) {
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(VELTRANE_PATH, {});
+    ASSERT_TRUE(p.waitForStarted(5000));
+  }
+  QString SettingsFile() const { return root.filePath("config/Veltrane/Veltrane.ini"); }
+  QByteArray ReadSettings() const {
+    QFile f(SettingsFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QTemporaryDir root;
+  QProcessEnvironment env;
+  QProcess first, second;
+};
+
+TEST_F(ProgramStart, FirstCopyIsIdleAndASecondEndsSilently) {
+  ListeningSocket instrument;
+  ASSERT_TRUE(instrument.ok());
+  {
+    QFile f(SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FFT]\nAVG=3\n\n[Setup]\nVISA=TCPIP0::127.0.0.1::" + QByteArray::number(instrument.port()) +
+            "::SOCKET\nChannels=4\nDSO=1\n");
+  }
+  const QByteArray before = ReadSettings();
+
+  Start(first);
+  // The lock appears during start-up; the first copy then keeps running.
+  const QString lock = root.filePath("runtime/Veltrane.lock");
+  QElapsedTimer t;
+  t.start();
+  while (!QFileInfo::exists(lock) && t.elapsed() < 10000) ASSERT_FALSE(first.waitForFinished(20)) << first.readAll().toStdString();
+  ASSERT_TRUE(QFileInfo::exists(lock));
+  EXPECT_FALSE(instrument.ConnectedWithin(300));
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_TRUE(QFileInfo(root.filePath("data/Veltrane")).isDir());
+
+  Start(second);
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(ReadSettings(), before);
+  EXPECT_FALSE(instrument.ConnectedWithin(50));
+}
+
+}  // namespace
