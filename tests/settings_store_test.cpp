@@ -20,7 +20,7 @@ TEST(SettingsFile, HandWrittenValuesComeBackAsWritten) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Veltrane.ini");
   WriteFile(path,
-            "; written with a text editor\r\n"
+            "\xEF\xBB\xBF[Macros]\r\nCaption9=first line\r\n; written with a text editor\r\n"
             "[Macros]\r\n"
             "Command1_1=:MEASure:VPP CHAN1,CHAN2\r\n"
             "Command2_1 =  :DISPlay:LABel \"A, B\"  \r\n"
@@ -31,6 +31,7 @@ TEST(SettingsFile, HandWrittenValuesComeBackAsWritten) {
             "# a comment line\r\n"
             "\r\n"
             "[Setup]\r\n"
+            "  Top = 1500  \r\n"
             "VISA=TCPIP0::127.0.0.1::5025::SOCKET\r\n"
             "Empty=\r\n");
   platform::QSettingsBackend store(path.toStdString());
@@ -47,6 +48,8 @@ TEST(SettingsFile, HandWrittenValuesComeBackAsWritten) {
       {"Macros", "Caption6", "x=y;z # not a comment"},
       {"Setup", "VISA", "TCPIP0::127.0.0.1::5025::SOCKET"},
       {"Setup", "Empty", ""},
+      {"Setup", "Top", "1500"},
+      {"Macros", "Caption9", "first line"},
   };
   for (const auto& c : cases) {
     auto v = store.Read("Veltrane", c.section, c.key);

@@ -131,7 +131,7 @@ std::string Trim(const std::string& s) {
 bool ReadIni(QIODevice& device, QSettings::SettingsMap& map) {
   const std::string text = device.readAll().toStdString();
   std::string section;
-  size_t pos = 0;
+  size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a byte-order mark of some editors
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
     std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
