@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "main_window/frmKeysight.h"
+#include "main_window/startup.h"
 #include "platform/settings_store.h"
+#include "support/reset.h"
 
 namespace {
 
@@ -106,6 +109,31 @@ TEST(SettingsFile, AWriteThatCannotLastIsReported) {
   store.Write("Veltrane", "Setup", "VISA", "x");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+}
+
+}  // namespace
+
+namespace {
+
+class InstalledStore : public StateTest {};
+
+TEST_F(InstalledStore, ProgramStoreTellsAFailedWriteInTheStatusLine) {
+  QTemporaryDir dir;
+  WriteFile(dir.filePath("plain"), "x");
+  const std::string path = dir.filePath("plain/Veltrane.ini").toStdString();
+  mainwin::InstallSettingsStore(path);
+  platform::SaveSetting("Veltrane", "FFT", "AVG", "3");
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "Settings not saved: " + path);
+}
+
+TEST_F(InstalledStore, ProgramStoreKeepsWhatItWrites) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Veltrane.ini").toStdString();
+  mainwin::InstallSettingsStore(path);
+  platform::SaveSetting("Veltrane", "Macros", "Command1_2", ":MEASure:DELay CHAN1,CHAN2");
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  platform::QSettingsBackend fresh(path);
+  EXPECT_EQ(fresh.Read("Veltrane", "Macros", "Command1_2").value_or("?"), ":MEASure:DELay CHAN1,CHAN2");
 }
 
 }  // namespace

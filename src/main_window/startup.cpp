@@ -26,6 +26,7 @@
 #include "main_window/toolbar_setup.h"
 #include "main_window/window_helpers.h"
 #include "platform/numbers.h"
+#include "platform/settings_store.h"
 
 namespace mainwin {
 
@@ -90,6 +91,13 @@ std::string InstanceLockPath() {
 }
 
 void ReleaseInstanceLock() { g_instanceLock.reset(); }
+
+void InstallSettingsStore(const std::string& file) {
+  auto store = file.empty() ? std::make_shared<platform::QSettingsBackend>()
+                            : std::make_shared<platform::QSettingsBackend>(file);
+  store->onError = [](const std::string& text) { instrument::ShowStatus(text); };
+  platform::SetSettingsBackend(store);
+}
 
 void Form_Initialize() { FourierEngine = std::make_unique<acquisition::clsFourier>(); }
 

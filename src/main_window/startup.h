@@ -20,6 +20,10 @@ extern std::unique_ptr<acquisition::clsFourier> FourierEngine;
 // Window geometry is kept and stored in twips.
 inline constexpr int kTwipsPerPixel = 15;
 
+// Puts the per-user settings file in force (or the given file), with write
+// failures told in the status line.
+void InstallSettingsStore(const std::string& file = "");
+
 void Form_Initialize();
 // Start-up of the window. Returns false when another copy of the program is
 // already running: nothing has been read or written, and the caller ends
