@@ -3,6 +3,7 @@
 // stores on one file merge instead of overwriting each other.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -109,6 +110,16 @@ TEST(SettingsFile, AWriteThatCannotLastIsReported) {
   store.Write("Veltrane", "Setup", "VISA", "x");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+  EXPECT_EQ(store.Read("Veltrane", "Setup", "VISA").value_or("?"), "x");
+
+  // Once the place is usable, the next write lasts with the earlier one.
+  ASSERT_TRUE(QFile::remove(dir.filePath("plain")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("plain"));
+  store.Write("Veltrane", "FFT", "AVG", "2");
+  EXPECT_EQ(errors.size(), 1u);
+  platform::QSettingsBackend fresh(path);
+  EXPECT_EQ(fresh.Read("Veltrane", "Setup", "VISA").value_or("?"), "x");
+  EXPECT_EQ(fresh.Read("Veltrane", "FFT", "AVG").value_or("?"), "2");
 }
 
 }  // namespace

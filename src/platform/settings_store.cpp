@@ -218,17 +218,36 @@ struct QSettingsBackend::Impl {
   std::string file;  // empty: the per-user location of each application
   std::map<std::string, std::unique_ptr<QSettings>> stores;
 
+  std::unique_ptr<QSettings> Make(const std::string& app) const {
+    if (file.empty())
+      return std::make_unique<QSettings>(IniFormat(), QSettings::UserScope, "Veltrane",
+                                         QString::fromStdString(app));
+    return std::make_unique<QSettings>(QString::fromStdString(file), IniFormat());
+  }
+  std::string SlotName(const std::string& app) const { return file.empty() ? app : std::string(); }
   QSettings& For(const std::string& app) {
-    auto& s = stores[file.empty() ? app : std::string()];
+    auto& s = stores[SlotName(app)];
     if (!s) {
-      if (file.empty())
-        s = std::make_unique<QSettings>(IniFormat(), QSettings::UserScope, "Veltrane",
-                                        QString::fromStdString(app));
-      else
-        s = std::make_unique<QSettings>(QString::fromStdString(file), IniFormat());
+      s = Make(app);
+      auto c = carried.find(SlotName(app));
+      if (c != carried.end()) {
+        for (auto it = c->second.constBegin(); it != c->second.constEnd(); ++it) s->setValue(it.key(), it.value());
+        carried.erase(c);
+      }
     }
     return *s;
   }
+  // QSettings keeps its first error for good. Keep every value and start a
+  // fresh one at the next use, so nothing is lost and a later write that
+  // lasts is not reported as failed.
+  void Renew(const std::string& app) {
+    auto& s = stores[SlotName(app)];
+    QSettings::SettingsMap values;
+    for (const QString& k : s->allKeys()) values.insert(k, s->value(k));
+    carried[SlotName(app)] = values;
+    s.reset();
+  }
+  std::map<std::string, QSettings::SettingsMap> carried;
 };
 
 QSettingsBackend::QSettingsBackend() : impl_(std::make_unique<Impl>()) {}
@@ -249,8 +268,9 @@ void QSettingsBackend::Write(const std::string& app, const std::string& section,
   QSettings& s = impl_->For(app);
   s.setValue(QString::fromStdString(section + "/" + key), QString::fromStdString(value));
   s.sync();  // written through a temporary file and renamed into place
-  if (s.status() != QSettings::NoError && onError)
-    onError("Settings not saved: " + s.fileName().toStdString());
+  if (s.status() == QSettings::NoError) return;
+  if (onError) onError("Settings not saved: " + s.fileName().toStdString());
+  impl_->Renew(app);
 }
 
 std::string QSettingsBackend::FileName(const std::string& app) {
