@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 
 #include "acquisition/sample_store.h"
@@ -86,6 +87,17 @@ TEST_F(Startup, LowBandwidthLimitIsRaisedTo20AndStoredSo) {
   EXPECT_EQ(txtMHz[2].Text(), "20");
   Unload();
   EXPECT_EQ(Stored("FFT", "BWL"), "20");
+}
+
+TEST_F(Startup, StopBoxShowsTheLimitWithTheUsersDecimalSeparator) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Store("FFT", "BWL", "1250.5");
+  const bool loaded = Load();
+  QLocale::setDefault(saved);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(acquisition::BwLimitMHz, 1250.5);
+  EXPECT_EQ(txtMHz[2].Text(), "1250,5");
 }
 
 TEST_F(Startup, AveragingIndexGivesTheCountAndTheComboEntry) {

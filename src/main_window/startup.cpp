@@ -70,9 +70,9 @@ int PixelsOf(int32_t twips) {
 }
 double TwipsOf(int pixels) { return static_cast<double>(pixels) * kTwipsPerPixel; }
 
-// The system's decimal separator, no grouping (200 gives "200").
+// The user's decimal separator, no grouping (200 gives "200").
 std::string LocaleNumberText(double v) {
-  QLocale loc = QLocale::system();
+  QLocale loc;
   loc.setNumberOptions(QLocale::OmitGroupSeparator);
   return loc.toString(v, 'g', 15).toStdString();
 }

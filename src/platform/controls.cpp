@@ -68,19 +68,6 @@ void Toggle::Reset() {
   view_ = nullptr;
 }
 
-void Button::SetCaption(const std::string& text) {
-  caption_ = text;
-  if (view_) view_(caption_);
-}
-void Button::SetView(std::function<void(const std::string&)> view) {
-  view_ = std::move(view);
-  if (view_) view_(caption_);
-}
-void Button::Reset() {
-  caption_.clear();
-  view_ = nullptr;
-}
-
 Timer::Timer() = default;
 Timer::~Timer() = default;
 

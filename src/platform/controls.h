@@ -69,18 +69,8 @@ class Toggle {
   std::function<void(bool)> view_;
 };
 
-// A command button's caption.
-class Button {
- public:
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& text);
-  void SetView(std::function<void(const std::string&)> view);
-  void Reset();
-
- private:
-  std::string caption_;
-  std::function<void(const std::string&)> view_;
-};
+// A command button: only its caption is driven from code.
+using Button = Label;
 
 // A form timer. Enabled/Interval are plain values; while real ticks are on
 // (the program) a QTimer calls OnTick, while they are off (tests) ticks only
