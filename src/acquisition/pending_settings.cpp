@@ -1,5 +1,5 @@
 // stub: built by its own issue; delete when it lands.
-#include "acquisition/spectrum_acquisition.h"
+#include "acquisition/spectrum.h"
 #include "acquisition/zoom.h"
 
 namespace acquisition {

@@ -1,5 +1,5 @@
 // stub: built by its own issue; delete when it lands.
-#include "display/formatting.h"
+#include "display/format.h"
 #include "display/markers.h"
 #include "display/screenshot.h"
 

@@ -11,12 +11,12 @@
 #include <functional>
 
 #include "acquisition/sample_store.h"
-#include "acquisition/spectrum_acquisition.h"
+#include "acquisition/spectrum.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/sweep.h"
 #include "acquisition/zoom.h"
 #include "dialogs/command_panel.h"
-#include "display/formatting.h"
+#include "display/format.h"
 #include "display/markers.h"
 #include "display/screen.h"
 #include "instrument/link.h"

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "dialogs/forms.h"
 #include "display/screenshot.h"
 #include "instrument/link.h"
 #include "main_window/frmKeysight.h"
@@ -74,6 +75,17 @@ void SetFormOnTop(QWidget& form, bool on) {
   form.show();
   form.setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
   OnTop = on;
+}
+
+void SetFormOnTop(QWidget* form, bool on) {
+  if (form)
+    SetFormOnTop(*form, on);
+  else
+    OnTop = on;
+}
+
+void ShowDialog(Form form) {
+  if (auto dialog = dialogs::CreateForm(form)) ShowDialog(*dialog);
 }
 
 int ShowDialog(QDialog& form) {

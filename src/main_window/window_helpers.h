@@ -30,9 +30,15 @@ std::string ChooseDataFolder(const std::vector<std::string>& bases);
 bool RequireDataFolder();
 
 void SetFormOnTop(QWidget& form, bool on);
+void SetFormOnTop(QWidget* form, bool on);  // no form: only OnTop follows
 // Shows a dialog modally; a top-most main window leaves the top-most band
 // while it is open. Returns the dialog's result.
 int ShowDialog(QDialog& form);
+
+// The modal dialogs the tool bar opens.
+enum class Form { frmSettings, frmAbout, frmChannelLabel, frmAnnotation };
+// Creates the form (dialogs::CreateForm) and shows it through ShowDialog.
+void ShowDialog(Form form);
 
 // Tool "ID_SAVIMG": asks for a name and saves the screen shot as BMP.
 void SaveImage();
