@@ -16,6 +16,7 @@
 #include "acquisition/sweep.h"
 #include "acquisition/zoom.h"
 #include "dialogs/command_panel.h"
+#include "dialogs/wgen_form.h"
 #include "display/format.h"
 #include "display/markers.h"
 #include "display/screen.h"
@@ -200,6 +201,9 @@ void Form_Unload(int16_t& cancel, QWidget& form) {
     WriteNumber(K::Width, TwipsOf(form.width()));
   }
   instrument::CloseInstrument();
+  // After a link-down the link no longer closes the generator panel; close
+  // it here so the program does not run on with it after the main window.
+  if (instrument::WgenFormOpen) dialogs::UnloadWgenForm();
 }
 
 void ResetStartup() {
