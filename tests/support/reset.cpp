@@ -7,6 +7,10 @@
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/toolbar_state.h"
+#include "display/cursors.h"
+#include "instrument/poll.h"
+#include "main_window/pending_toolbar_log.h"
+#include "main_window/toolbar_setup.h"
 
 void ResetAllState() {
   instrument::ResetInstrumentState();
@@ -16,4 +20,8 @@ void ResetAllState() {
   acquisition::ResetTransformLength();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
+  mainwin::ResetToolbarSetup();
+  instrument::ResetPollState();
+  display::ResetCursors();
+  pending::ResetCalls();
 }
