@@ -15,7 +15,10 @@ void BuildToolBarView(Window& w) {
     if (row.kind == platform::ToolKind::Menu) view->FillMenu(row.key, mainwin::LayoutEntries(row.key));
   const auto& bars = mainwin::ToolbarBarNames();
   view->SetMenuBar(mainwin::LayoutEntries(bars.front()));
-  for (size_t i = 1; i < bars.size(); ++i) view->AddBar(bars[i], mainwin::LayoutEntries(bars[i]));
+  for (size_t i = 1; i < bars.size(); ++i) {
+    if (bars[i] == "Oscilloscope") view->BreakBars();  // two rows: all tools in sight
+    view->AddBar(bars[i], mainwin::LayoutEntries(bars[i]));
+  }
 }
 
 }  // namespace frmKeysight

@@ -170,7 +170,20 @@ void ToolBarView::Place(QWidget* container, QToolBar* bar, const ViewEntry& entr
         if (!showing_) model_.ChooseCombo(key, i);
       });
       w.combos.push_back(combo);
-      w.placed.push_back(addWidget(combo));
+      if (bar) {
+        w.placed.push_back(addWidget(combo));
+        break;
+      }
+      // In a menu the list says what it chooses, as an entry would.
+      auto* box = new QWidget;
+      auto* lay = new QHBoxLayout(box);
+      lay->setContentsMargins(24, 1, 4, 1);
+      auto* caption = new QLabel(box);
+      w.labels.push_back(caption);
+      lay->addWidget(caption);
+      lay->addWidget(combo, 1);
+      combo->setParent(box);
+      w.placed.push_back(addWidget(box));
       break;
     }
     case ToolKind::Label: {
@@ -196,6 +209,8 @@ QToolBar* ToolBarView::AddBar(const std::string& name, const std::vector<ViewEnt
   for (const auto& e : entries) Place(bar, bar, e);
   return bar;
 }
+
+void ToolBarView::BreakBars() { window_.addToolBarBreak(); }
 
 void ToolBarView::FillMenu(const std::string& menuKey, const std::vector<ViewEntry>& entries) {
   Tool* t = model_.Find(menuKey);

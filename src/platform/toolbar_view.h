@@ -39,6 +39,8 @@ class ToolBarView : public QObject {
 
   void SetMenuBar(const std::vector<ViewEntry>& entries);
   QToolBar* AddBar(const std::string& name, const std::vector<ViewEntry>& entries);
+  // The bars added next start a new row.
+  void BreakBars();
   void FillMenu(const std::string& menuKey, const std::vector<ViewEntry>& entries);
 
   // The widgets that show a key (nullptr / empty when it has none).
