@@ -69,39 +69,43 @@ TEST_F(SetToolbarTest, TheOptionsShowTheVoltmeterAndGeneratorTools) {
 }
 
 TEST_F(SetToolbarTest, TheFamilySetsThePrefixesAndItsSixTools) {
-  const char* familyTools[] = {"mnu_MATHFUNC", "mnu_WGENN", "ID_WGEN1", "ID_WGEN2", "ID_MATHFUNC1", "ID_MATHFUNC2"};
-  struct Case {
-    const char* dso;
-    const char* math;
-    const char* wgen;
-    bool shown;
+  auto shown = [this] {
+    int n = 0;
+    for (const char* k : {"mnu_MATHFUNC", "mnu_WGENN", "ID_WGEN1", "ID_WGEN2", "ID_MATHFUNC1", "ID_MATHFUNC2"})
+      n += Visible(k) ? 1 : 0;
+    return n;
   };
-  const Case cases[] = {{"1", ":FUNC1", ":WGEN1", true}, {"0", ":FUNC", ":WGEN", false},
-                        {"-1", ":FUNC", ":WGEN", false},  // no family: left as they were
-                        {"1", ":FUNC1", ":WGEN1", true},  {"-1", ":FUNC1", ":WGEN1", true}};
-  for (const auto& c : cases) {
-    instrument::MathPrefix = instrument::MathPrefix == ":FUNC1" ? ":FUNC2" : instrument::MathPrefix;
-    instrument::Wgen.Prefix = instrument::Wgen.Prefix == ":WGEN1" ? ":WGEN2" : instrument::Wgen.Prefix;
-    Setting("DSO", c.dso);
-    mainwin::SetToolbar();
-    bool kept = std::string(c.dso) == "-1";
-    if (!kept) {
-      EXPECT_EQ(instrument::MathPrefix, c.math) << c.dso;
-      EXPECT_EQ(instrument::Wgen.Prefix, c.wgen) << c.dso;
-    }
-    for (const char* k : familyTools) EXPECT_EQ(Visible(k), c.shown) << c.dso << " " << k;
-  }
-  // A second function or generator chosen by its tool goes back to the first.
-  instrument::MathPrefix = ":FUNC2";
+  auto secondChosen = [] {  // what the tools "ID_MATHFUNC2" and "ID_WGEN2" leave
+    instrument::MathPrefix = ":FUNC2";
+    instrument::Wgen.Prefix = ":WGEN2";
+  };
+  mainwin::SetToolbar();  // no "DSO" setting: family 0
+  EXPECT_EQ(instrument::ScopeModel, 0);
+  EXPECT_EQ(instrument::MathPrefix, ":FUNC");
+  EXPECT_EQ(shown(), 0);
+
   Setting("DSO", "1");
+  secondChosen();
   mainwin::SetToolbar();
   EXPECT_EQ(instrument::MathPrefix, ":FUNC1");
-  // "-1" keeps whatever was there, the second function included.
-  instrument::MathPrefix = ":FUNC2";
-  Setting("DSO", "-1");
+  EXPECT_EQ(instrument::Wgen.Prefix, ":WGEN1");
+  EXPECT_EQ(shown(), 6);
+  EXPECT_TRUE(Action("ID_WGEN2")->isVisible());
+
+  Setting("DSO", "-1");  // no family chosen: everything stays as it is
+  secondChosen();
   mainwin::SetToolbar();
-  EXPECT_EQ(instrument::MathPrefix, ":FUNC2");
   EXPECT_EQ(instrument::ScopeModel, -1);
+  EXPECT_EQ(instrument::MathPrefix, ":FUNC2");
+  EXPECT_EQ(instrument::Wgen.Prefix, ":WGEN2");
+  EXPECT_EQ(shown(), 6);
+
+  Setting("DSO", "0");
+  mainwin::SetToolbar();
+  EXPECT_EQ(instrument::MathPrefix, ":FUNC");
+  EXPECT_EQ(instrument::Wgen.Prefix, ":WGEN");
+  EXPECT_EQ(shown(), 0);
+  EXPECT_FALSE(Action("ID_MATHFUNC1")->isVisible());
 }
 
 TEST_F(SetToolbarTest, RefillsTheTimeBaseComboAndSelectsTheSpectrumCombos) {

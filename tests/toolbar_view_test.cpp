@@ -113,11 +113,11 @@ TEST_F(ToolBarViewTest, ModelChangesShowOnEveryWidget) {
   model.SetVisible("ID_Run", false);
   EXPECT_FALSE(view->Action("ID_Run")->isVisible());
   model.SetVisible("ID_CH1", false);  // the bar's button-with-arrow goes too
-  for (QAction* a : bar->actions()) {
-    if (QWidget* w = bar->widgetForAction(a); w && w->isAncestorOf(view->DropDownArrow("ID_CH1"))) {
-      EXPECT_FALSE(a->isVisible());
-    }
-  }
+  QAction* withArrow = nullptr;
+  for (QAction* a : bar->actions())
+    if (QWidget* w = bar->widgetForAction(a); w && w->isAncestorOf(view->DropDownArrow("ID_CH1"))) withArrow = a;
+  ASSERT_NE(withArrow, nullptr);
+  EXPECT_FALSE(withArrow->isVisible());
   model.SetVisible("mnu_Slope", false);
   EXPECT_FALSE(view->Menu("mnu_Slope")->menuAction()->isVisible());
   model.SetVisible("ID_Run", true);
