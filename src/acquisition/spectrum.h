@@ -1,7 +1,12 @@
 #pragma once
-// The averaged spectrum acquisition of the main window.
+// The averaged spectrum acquisition of one channel.
+#include <cstdint>
 
 namespace acquisition {
+
+void AcquireSpectrum(int16_t channel);
+
 // Sample rate (kSa/s) at which the span was last reset; 0 after every sweep.
 extern double LastFftSampleRateK;
+
 }  // namespace acquisition

@@ -2,9 +2,14 @@
 #include "dialogs/command_panel.h"
 #include "dialogs/forms.h"
 #include "dialogs/wgen_form.h"
+#include "main_window/pending_toolbar_log.h"
 
 namespace dialogs {
 std::array<MacroButton, 11> MacroButtons;
-std::unique_ptr<QDialog> CreateForm(mainwin::Form) { return nullptr; }
+std::unique_ptr<QDialog> CreateForm(mainwin::Form form) {
+  static const char* const names[] = {"frmSettings", "frmAbout", "frmChannelLabel", "frmAnnotation"};
+  pending::Record("CreateForm", names[static_cast<int>(form)]);
+  return nullptr;
+}
 void UnloadWgenForm() {}
 }  // namespace dialogs

@@ -1,7 +1,15 @@
 #pragma once
-// Markers and peak search.
+// Spectrum markers and the peak search.
+#include <cstdint>
 
 namespace display {
+
+void PlaceMarker(int16_t k);  // marker k + 1
+void AutoPeak();
+void ClearPeaks();
+void ClearMarkers();
+
 // Half size of the marker crosses and the cursor ticks, twips.
 extern float MarkerSize;
+
 }  // namespace display

@@ -3,10 +3,14 @@
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "display/cursors.h"
 #include "instrument/link.h"
+#include "instrument/poll.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
+#include "main_window/pending_toolbar_log.h"
 #include "main_window/startup.h"
+#include "main_window/toolbar_setup.h"
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
 
@@ -20,4 +24,8 @@ void ResetAllState() {
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
   mainwin::ResetWindowHelpers();
+  mainwin::ResetToolbarSetup();
+  instrument::ResetPollState();
+  display::ResetCursors();
+  pending::ResetCalls();
 }
