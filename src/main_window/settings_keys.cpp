@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kApp = "Veltrane";
 constexpr double kI32Min = std::numeric_limits<int32_t>::min();
 constexpr double kI32Max = std::numeric_limits<int32_t>::max();
-constexpr double kAny = std::numeric_limits<double>::infinity();
+constexpr double kAny = std::numeric_limits<double>::max();  // any finite number
 
 constexpr bool TwoOrFour(double v) { return v == 2 || v == 4; }
 
