@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QThread>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -56,6 +57,7 @@ UiSeams RealSeams() {
   s.doEvents = [] {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
   };
+  s.endProgram = [] { std::exit(EXIT_FAILURE); };
   return s;
 }
 
@@ -80,6 +82,7 @@ void SetPointer(Pointer p) {
 Pointer CurrentPointer() { return g_pointer; }
 void SleepMs(int ms) { g_seams.sleep(ms); }
 void DoEvents() { g_seams.doEvents(); }
+void EndProgram() { g_seams.endProgram(); }
 
 FakeUi::FakeUi() {
   g_seams.msgBox = [this](const MsgBoxCall& c) {
@@ -101,6 +104,7 @@ FakeUi::FakeUi() {
     ++yields;
     if (onYield) onYield();
   };
+  g_seams.endProgram = [this] { ++programEnds; };
 }
 
 FakeUi::~FakeUi() { ResetUiSeams(); }

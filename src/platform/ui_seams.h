@@ -26,6 +26,7 @@ struct UiSeams {
   std::function<void(Pointer)> setPointer;
   std::function<void(int ms)> sleep;
   std::function<void()> doEvents;
+  std::function<void()> endProgram;  // ends the program at once
 };
 
 // The seams in force. Replace members to intercept; ResetUiSeams() restores
@@ -39,6 +40,9 @@ void SetPointer(Pointer p);
 Pointer CurrentPointer();
 void SleepMs(int ms);
 void DoEvents();
+// Ends the program now (after a failure it cannot go on from). Under FakeUi
+// it only records the call and returns.
+void EndProgram();
 
 // Keeps the busy pointer for a scope and restores the default pointer on
 // every exit, early returns and exceptions included.
@@ -62,6 +66,7 @@ class FakeUi {
   std::vector<int> sleeps;
   int yields = 0;
   std::vector<Pointer> pointers;
+  int programEnds = 0;
   std::function<void()> onYield;  // runs inside each DoEvents, e.g. to simulate a click
 };
 

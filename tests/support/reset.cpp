@@ -7,10 +7,12 @@
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/toolbar_state.h"
+#include "platform/visa/visa.h"
 
 void ResetAllState() {
   instrument::ResetInstrumentState();
   instrument::ResetLink();
+  platform::visa::ResetVisa();
   acquisition::ResetSampleStore();
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
