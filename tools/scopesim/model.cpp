@@ -62,6 +62,11 @@ std::vector<Command> BuildTable() {
          Text(r, std::to_string(e.code) + ",\"" + e.text + "\"");
        }},
       {":WAVeform:DATA?", [](SimState& s, const Request&, Response& r) { Block(r, Waveform(s.waveformBytes)); }},
+      {":WAVeform:PREamble?",  // format BYTE, type NORMal, points, count, x and y scaling
+       [](SimState& s, const Request&, Response& r) {
+         Text(r, "+0,+0,+" + std::to_string(s.waveformBytes) +
+                     ",+1,+1.00000000E-06,-5.00000000E-04,+0,+7.81250000E-04,+0.00000000E+00,+128");
+       }},
 
       // Simulator-only commands, for tests: they do not exist on the instrument.
       {":SIMulator:BLOCk",  // size in bytes of the next :WAVeform:DATA? blocks
@@ -78,6 +83,14 @@ std::vector<Command> BuildTable() {
            const ErrorEntry& e = kSampleErrors[i % 3];
            QueueError(s, e.code, e.text);
          }
+       }},
+      {":SIMulator:NUMBers?",  // that many comma-separated numbers 1,2,3,...
+       [](SimState& s, const Request& q, Response& r) {
+         long long n = Count(q);
+         if (n < 0 || n > 100000) return QueueError(s, -222, "Data out of range");
+         std::string t;
+         for (long long i = 1; i <= n; ++i) t += (i > 1 ? "," : "") + std::string("+") + std::to_string(i) + ".5E+00";
+         Text(r, t);
        }},
       {":SIMulator:TEXT?",  // an answer of that many characters
        [](SimState& s, const Request& q, Response& r) {

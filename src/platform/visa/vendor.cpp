@@ -40,11 +40,17 @@ class VendorChannel : public Channel {
     return got == 0 ? VI_ERROR_TMO : VI_SUCCESS;
   }
 
-  // The library keeps its own buffers; drop what they hold.
+  // The library keeps its own buffers and is not asked for more than the
+  // answer it reads.
   ViStatus ReadAvailable(uint8_t*, size_t, size_t& got) override {
     got = 0;
-    lib_->viFlush(vi_, VI_READ_BUF_DISCARD | VI_IO_IN_BUF_DISCARD);
     return VI_SUCCESS;
+  }
+
+  // What the library has taken in of the late answer goes.
+  bool AnswerInterrupted() override {
+    lib_->viFlush(vi_, VI_READ_BUF_DISCARD | VI_IO_IN_BUF_DISCARD);
+    return false;
   }
 
   ViStatus SetTimeout(uint32_t ms) override { return lib_->viSetAttribute(vi_, VI_ATTR_TMO_VALUE, ms); }
