@@ -91,7 +91,6 @@ TEST_F(LinkOffline, FailedOpenLeavesTheLinkDown) {
       {"not a resource", "*** VISA Error : The resource name could not be understood."},
       {"TCPIP0::127.0.0.1::99999::SOCKET", "*** VISA Error : The resource name could not be understood."},
   };
-  platform::visa::SetUsbRoots({"/nonexistent-sysfs", "/nonexistent-dev"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     ResetAllState();

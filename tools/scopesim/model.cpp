@@ -61,7 +61,11 @@ std::vector<Command> BuildTable() {
          s.errors.pop_front();
          Text(r, std::to_string(e.code) + ",\"" + e.text + "\"");
        }},
-      {":WAVeform:DATA?", [](SimState& s, const Request&, Response& r) { Block(r, Waveform(s.waveformBytes)); }},
+      {":WAVeform:DATA?",
+       [](SimState& s, const Request&, Response& r) {
+         if (s.waveform.size() != s.waveformBytes) s.waveform = Waveform(s.waveformBytes);
+         Block(r, s.waveform);
+       }},
       {":WAVeform:PREamble?",  // format BYTE, type NORMal, points, count, x and y scaling
        [](SimState& s, const Request&, Response& r) {
          Text(r, "+0,+0,+" + std::to_string(s.waveformBytes) +

@@ -22,6 +22,7 @@ struct SimState {
   std::deque<ErrorEntry> errors;
   bool floodErrors = false;     // every error query answers an error
   uint32_t waveformBytes = 1000;  // size of the :WAVeform:DATA? block
+  std::string waveform;           // its samples, made when the size changes
 };
 
 // What goes back for one line: nothing, a text line, or a data block.
