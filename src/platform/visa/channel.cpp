@@ -74,7 +74,22 @@ class FdChannel : public Channel {
     return VI_SUCCESS;
   }
 
-  ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override {
+  ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override { return Read(data, max, got, true); }
+  ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) override { return Read(data, max, got, false); }
+
+  ViStatus SetTimeout(uint32_t ms) override {
+    timeout_ = ms;
+    return VI_SUCCESS;
+  }
+
+ protected:
+  void SetBlocking(bool blocking) {
+    int fl = fcntl(fd_, F_GETFL);
+    if (fl >= 0) fcntl(fd_, F_SETFL, blocking ? (fl & ~O_NONBLOCK) : (fl | O_NONBLOCK));
+  }
+
+  // One read; with wait it waits up to the time-out for the first byte.
+  ViStatus Read(uint8_t* data, size_t max, size_t& got, bool wait) {
     got = 0;
     Deadline d(timeout_);
     while (true) {
@@ -86,35 +101,10 @@ class FdChannel : public Channel {
       if (r == 0) return VI_ERROR_CONN_LOST;
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return LostPeer(errno) ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
+      if (!wait) return VI_SUCCESS;
       ViStatus s = Wait(POLLIN, d.Remaining());
       if (s != VI_SUCCESS) return s;
     }
-  }
-
-  ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) override {
-    got = 0;
-    while (true) {
-      ssize_t r = ::read(fd_, data, max);
-      if (r > 0) {
-        got = static_cast<size_t>(r);
-        return VI_SUCCESS;
-      }
-      if (r == 0) return VI_ERROR_CONN_LOST;
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return VI_SUCCESS;
-      return LostPeer(errno) ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
-    }
-  }
-
-  ViStatus SetTimeout(uint32_t ms) override {
-    timeout_ = ms;
-    return VI_SUCCESS;
-  }
-
- protected:
-  void SetBlocking(bool blocking) {
-    int fl = fcntl(fd_, F_GETFL);
-    if (fl >= 0) fcntl(fd_, F_SETFL, blocking ? (fl & ~O_NONBLOCK) : (fl | O_NONBLOCK));
   }
 
   // Waits for the event; VI_ERROR_TMO when the time is up.
