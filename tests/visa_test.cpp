@@ -364,6 +364,15 @@ TEST_F(VisaVendor, EveryResourceGoesThroughTheLibrary) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(VisaVendor, WarningFromOpenKeepsTheLinkUp) {
+  instrument::VisaAddress = "TCPIP0::WARN::5025::SOCKET";
+  instrument::OpenInstrument();
+  EXPECT_TRUE(instrument::Connected);
+  EXPECT_EQ(instrument::VisaStatus, 0);  // the time-out attribute came after
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(VisaVendor, LibraryFailuresUseItsDescription) {
   instrument::VisaAddress = "TCPIP0::host::BADTMO::SOCKET";
   instrument::OpenInstrument();

@@ -12,6 +12,7 @@ using Handle = uint32_t;
 using Status = int32_t;
 
 constexpr Status kSuccess = 0;
+constexpr Status kWarnDevNotPresent = 0x3FFF007D;  // a success with a warning
 constexpr Status kErrRsrcNotFound = static_cast<Status>(0xBFFF0011u);
 constexpr Status kErrTimeout = static_cast<Status>(0xBFFF0015u);
 constexpr Status kErrNsupAttr = static_cast<Status>(0xBFFF001Du);
@@ -47,7 +48,7 @@ Status viOpen(Handle rm, const char* resource, uint32_t, uint32_t timeout, Handl
   if (r.find("NOSUCH") != std::string::npos) return kErrRsrcNotFound;
   g_badTimeout = r.find("BADTMO") != std::string::npos;
   *vi = kInstr;
-  return kSuccess;
+  return r.find("WARN") != std::string::npos ? kWarnDevNotPresent : kSuccess;
 }
 
 Status viClose(Handle object) {

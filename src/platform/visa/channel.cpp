@@ -1,6 +1,7 @@
 #include "platform/visa/channel.h"
 
 #include <fcntl.h>
+#include <linux/usb/tmc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,9 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The usbtmc driver's ioctls (its interface number is 91).
-constexpr unsigned long kUsbtmcClear = _IO(91, 2);
-constexpr unsigned long kUsbtmcSetTimeout = _IOW(91, 10, uint32_t);
+// The driver refuses shorter time-outs.
 constexpr uint32_t kUsbtmcMinTimeoutMs = 100;
 
 // Milliseconds until a deadline for poll(); -1 waits for ever.
@@ -127,7 +126,7 @@ class UsbtmcChannel : public FdChannel {
  public:
   UsbtmcChannel(int fd, uint32_t timeoutMs) : FdChannel(fd, timeoutMs) {
     uint32_t t = DriverTimeout(timeoutMs);
-    driverTimed_ = ::ioctl(fd_, kUsbtmcSetTimeout, &t) == 0;
+    driverTimed_ = ::ioctl(fd_, USBTMC_IOCTL_SET_TIMEOUT, &t) == 0;
     if (driverTimed_) SetBlocking(true);
   }
 
@@ -168,13 +167,13 @@ class UsbtmcChannel : public FdChannel {
   }
 
   // A late answer waits in the device's output queue: clear it.
-  bool AnswerInterrupted() override { return driverTimed_ && ::ioctl(fd_, kUsbtmcClear) == 0; }
+  bool AnswerInterrupted() override { return driverTimed_ && ::ioctl(fd_, USBTMC_IOCTL_CLEAR) == 0; }
 
   ViStatus SetTimeout(uint32_t ms) override {
     FdChannel::SetTimeout(ms);
     if (!driverTimed_) return VI_SUCCESS;
     uint32_t t = DriverTimeout(ms);
-    return ::ioctl(fd_, kUsbtmcSetTimeout, &t) == 0 ? VI_SUCCESS : VI_ERROR_NSUP_ATTR_STATE;
+    return ::ioctl(fd_, USBTMC_IOCTL_SET_TIMEOUT, &t) == 0 ? VI_SUCCESS : VI_ERROR_NSUP_ATTR_STATE;
   }
 
  private:
