@@ -127,14 +127,17 @@ struct Session {
       timedOut = false;
       if (ch->AnswerInterrupted()) rest = Rest::None;
     }
+    // Bounded, so an instrument that never stops talking cannot hold us.
     uint8_t scratch[16384];
-    while (true) {
+    for (uint64_t dropped = 0; dropped < kMaxLineBytes;) {
       size_t got = 0;
       ViStatus s = ch->ReadAvailable(scratch, sizeof scratch, got);
       if (s < 0) return s;
-      if (got == 0) return VI_SUCCESS;
+      if (got == 0) break;
       Dropped(scratch, got);
+      dropped += got;
     }
+    return VI_SUCCESS;
   }
 };
 
