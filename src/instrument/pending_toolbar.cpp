@@ -10,9 +10,6 @@ namespace instrument {
 
 using pending::Record;
 
-void OpenInstrument() { Record("OpenInstrument"); }
-void CloseInstrument() { Record("CloseInstrument"); }
-void SendCommand(const std::string& cmd) { Record("SendCommand", cmd); }
 
 void SetChannelDisplay(int16_t channel, bool on, bool resweep) { Record("SetChannelDisplay", channel, on, resweep); }
 void SetChannelCoupling(int16_t channel, bool dc) { Record("SetChannelCoupling", channel, dc); }

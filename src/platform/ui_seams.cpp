@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QMessageBox>
 #include <QThread>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -95,6 +96,7 @@ UiSeams RealSeams() {
   s.openUrl = [](const std::string& url) {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
   };
+  s.endProgram = [] { std::exit(EXIT_FAILURE); };
   return s;
 }
 
@@ -122,6 +124,7 @@ void DoEvents() { g_seams.doEvents(); }
 int ShowModal(QDialog& dialog) { return g_seams.showModal(dialog); }
 std::optional<std::string> FileDialog(const FileDialogCall& call) { return g_seams.fileDialog(call); }
 bool OpenUrl(const std::string& url) { return g_seams.openUrl(url); }
+void EndProgram() { g_seams.endProgram(); }
 
 FakeUi::FakeUi() {
   g_seams.msgBox = [this](const MsgBoxCall& c) {
@@ -158,6 +161,7 @@ FakeUi::FakeUi() {
     opened.push_back(url);
     return openResult;
   };
+  g_seams.endProgram = [this] { ++programEnds; };
 }
 
 FakeUi::~FakeUi() { ResetUiSeams(); }

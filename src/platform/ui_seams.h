@@ -47,6 +47,7 @@ struct UiSeams {
   // Opens a document or web address (a URL) with the desktop's handler;
   // false when no handler took it.
   std::function<bool(const std::string& url)> openUrl;
+  std::function<void()> endProgram;  // ends the program at once
 };
 
 // The seams in force. Replace members to intercept; ResetUiSeams() restores
@@ -63,6 +64,9 @@ void DoEvents();
 int ShowModal(QDialog& dialog);
 std::optional<std::string> FileDialog(const FileDialogCall& call);
 bool OpenUrl(const std::string& url);
+// Ends the program now (after a failure it cannot go on from). Under FakeUi
+// it only records the call and returns.
+void EndProgram();
 
 // Keeps the busy pointer for a scope and restores the default pointer on
 // every exit, early returns and exceptions included.
@@ -86,6 +90,7 @@ class FakeUi {
   std::vector<int> sleeps;
   int yields = 0;
   std::vector<Pointer> pointers;
+  int programEnds = 0;
   std::function<void()> onYield;  // runs inside each DoEvents, e.g. to simulate a click
   // Modal dialogs are never shown: each one is counted, onDialog runs
   // instead (while the dialog would be open) and its result is returned.

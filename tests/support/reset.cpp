@@ -13,10 +13,12 @@
 #include "main_window/toolbar_setup.h"
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
+#include "platform/visa/visa.h"
 
 void ResetAllState() {
   instrument::ResetInstrumentState();
   instrument::ResetLink();
+  platform::visa::ResetVisa();
   acquisition::ResetSampleStore();
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();

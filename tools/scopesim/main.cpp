@@ -1,2 +1,182 @@
-// Simulated oscilloscope (grows into the full model).
-int main() { return 0; }
+// scopesim: a simulated oscilloscope speaking SCPI over a raw TCP socket on
+// the loopback interface. It is the peer of the integration tests and the
+// instrument of the demo.
+//
+// How to extend it:
+//   - New state goes into SimState (model.h).
+//   - A new command is one row of the table in BuildTable (model.cpp): a
+//     header pattern in the long mixed-case form (":TRIGger:EDGE:SLOPe",
+//     "CHANnel#" for a numbered keyword, "[:SOURce]" for an optional one, a
+//     trailing '?' for the query) and a handler that reads or changes the
+//     state and fills the Response (Text or Block). Unknown headers queue
+//     -113,"Undefined header" by themselves.
+//   - Transport faults belong here in main.cpp (Faults), not in the model.
+//
+// Usage: scopesim [--port N] [--port-file PATH] [--log PATH]
+//                 [--silent] [--delay-ms N] [--drop-after N] [--drop-mid-block]
+//                 [--flood-errors] [--block-size N] [--oversize-block]
+// --port 0 (the default) takes a free port. The port is printed on stdout as
+// "PORT <n>" once the socket listens, and written to --port-file.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "model.h"
+
+namespace {
+
+struct Faults {
+  bool silent = false;       // never answer
+  int delayMs = 0;           // wait this long before each answer
+  long dropAfter = 0;        // close the connection on receiving line N (0: never)
+  bool dropMidBlock = false; // close the connection halfway through a block
+};
+
+struct Options {
+  int port = 0;
+  std::string portFile;
+  std::string logFile;
+  Faults faults;
+  bool floodErrors = false;
+  long long blockSize = -1;
+};
+
+[[noreturn]] void Usage(const char* why) {
+  std::fprintf(stderr, "scopesim: %s\n", why);
+  std::exit(2);
+}
+
+long long Number(int& i, int argc, char** argv) {
+  if (i + 1 >= argc) Usage("missing number");
+  char* end = nullptr;
+  long long v = std::strtoll(argv[++i], &end, 10);
+  if (!end || *end || v < 0) Usage("bad number");
+  return v;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--port") o.port = static_cast<int>(Number(i, argc, argv));
+    else if (a == "--port-file" && i + 1 < argc) o.portFile = argv[++i];
+    else if (a == "--log" && i + 1 < argc) o.logFile = argv[++i];
+    else if (a == "--silent") o.faults.silent = true;
+    else if (a == "--delay-ms") o.faults.delayMs = static_cast<int>(Number(i, argc, argv));
+    else if (a == "--drop-after") o.faults.dropAfter = static_cast<long>(Number(i, argc, argv));
+    else if (a == "--drop-mid-block") o.faults.dropMidBlock = true;
+    else if (a == "--flood-errors") o.floodErrors = true;
+    else if (a == "--block-size") o.blockSize = Number(i, argc, argv);
+    else if (a == "--oversize-block") o.blockSize = 5000001;
+    else Usage(("unknown option " + a).c_str());
+  }
+  if (o.port > 65535) Usage("bad port");
+  return o;
+}
+
+bool SendAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+void WritePortFile(const std::string& path, int port) {
+  std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "w");
+  if (!f) Usage("cannot write the port file");
+  std::fprintf(f, "%d\n", port);
+  std::fclose(f);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) Usage("cannot write the port file");
+}
+
+// Serves one connection until the peer closes it or a fault drops it.
+void Serve(int fd, scopesim::Instrument& inst, const Faults& faults, FILE* log) {
+  std::string pending;
+  long lines = 0;
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    pending.append(buf, static_cast<size_t>(n));
+    size_t lf;
+    while ((lf = pending.find('\n')) != std::string::npos) {
+      std::string line = pending.substr(0, lf);
+      pending.erase(0, lf + 1);
+      if (log) {
+        std::fprintf(log, "%s\n", line.c_str());
+        std::fflush(log);
+      }
+      if (faults.dropAfter > 0 && ++lines >= faults.dropAfter) return;
+      scopesim::Response r = inst.Handle(line);
+      if (r.kind == scopesim::Response::Kind::None || faults.silent) continue;
+      if (faults.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
+      if (r.kind == scopesim::Response::Kind::Block && faults.dropMidBlock) {
+        size_t half = r.headerSize + (r.bytes.size() - r.headerSize) / 2;
+        SendAll(fd, r.bytes.data(), half);
+        return;
+      }
+      if (!SendAll(fd, r.bytes.data(), r.bytes.size())) return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = ParseOptions(argc, argv);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  FILE* log = nullptr;
+  if (!o.logFile.empty() && !(log = std::fopen(o.logFile.c_str(), "w"))) Usage("cannot open the log");
+
+  int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(o.port));
+  if (ls < 0 || ::bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(ls, 4) != 0) {
+    std::perror("scopesim: listen");
+    return 1;
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &len);
+  int port = ntohs(addr.sin_port);
+  if (!o.portFile.empty()) WritePortFile(o.portFile, port);
+  std::printf("PORT %d\n", port);
+  std::fflush(stdout);
+
+  scopesim::Instrument inst;
+  inst.State().floodErrors = o.floodErrors;
+  if (o.blockSize >= 0) inst.State().waveformBytes = static_cast<uint32_t>(o.blockSize);
+
+  // One connection at a time, one after another (programs reconnect).
+  while (true) {
+    int fd = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      std::perror("scopesim: accept");
+      return 1;
+    }
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Serve(fd, inst, o.faults, log);
+    ::close(fd);
+  }
+}

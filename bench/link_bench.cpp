@@ -1,0 +1,81 @@
+// A 524,288-byte block from the simulated oscilloscope over loopback: through
+// QueryBlock (write, formatted block read, flushes, error drain) beside a
+// plain socket read of the same bytes.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "instrument/link.h"
+#include "platform/settings_store.h"
+#include "platform/ui_seams.h"
+#include "platform/visa/visa.h"
+#include "support/scopesim_process.h"
+
+namespace {
+
+constexpr int32_t kBlockBytes = 524288;
+
+void BM_QueryBlock(benchmark::State& state) {
+  ScopeSimProcess sim({"--block-size", std::to_string(kBlockBytes)});
+  platform::FakeUi ui;
+  platform::UseMemorySettings();
+  platform::visa::SetLibraryCandidates({});
+  instrument::VisaAddress = sim.Address();
+  instrument::OpenInstrument();
+  if (!instrument::Connected) state.SkipWithError("no link");
+  for (auto _ : state) {
+    if (instrument::QueryBlock(":WAVeform:DATA?") != kBlockBytes) {
+      state.SkipWithError("short block");
+      break;
+    }
+    benchmark::DoNotOptimize(instrument::ByteBuffer.data());
+  }
+  instrument::CloseInstrument();
+  state.SetBytesProcessed(state.iterations() * kBlockBytes);
+}
+
+bool RecvAll(int fd, char* p, size_t n) {
+  while (n > 0) {
+    ssize_t r = ::recv(fd, p, n, 0);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+void BM_PlainSocketRead(benchmark::State& state) {
+  ScopeSimProcess sim({"--block-size", std::to_string(kBlockBytes)});
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(sim.Port()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) state.SkipWithError("no connection");
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::vector<char> buf(kBlockBytes + 64);
+  const std::string cmd = ":WAVeform:DATA?\n";
+  const size_t header = 2 + std::to_string(kBlockBytes).size();
+  for (auto _ : state) {
+    ::send(fd, cmd.data(), cmd.size(), MSG_NOSIGNAL);
+    if (!RecvAll(fd, buf.data(), header + kBlockBytes + 1)) {
+      state.SkipWithError("short block");
+      break;
+    }
+    benchmark::DoNotOptimize(buf.data());
+  }
+  ::close(fd);
+  state.SetBytesProcessed(state.iterations() * kBlockBytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_QueryBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSocketRead)->Unit(benchmark::kMicrosecond);

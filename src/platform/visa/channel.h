@@ -1,0 +1,45 @@
+#pragma once
+// Raw byte I/O of an instrument session, beneath the formatted reads.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/visa/visa.h"
+
+namespace platform::visa {
+
+class Channel {
+ public:
+  virtual ~Channel() = default;
+  // Writes all n bytes within the time-out.
+  virtual ViStatus Write(const uint8_t* data, size_t n) = 0;
+  // Waits up to the time-out for at least one byte and returns what is there
+  // (at most max). VI_ERROR_TMO when nothing came.
+  virtual ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) = 0;
+  // Returns bytes that have already arrived (got 0 when none); never waits.
+  // A lost peer is reported here already.
+  virtual ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) = 0;
+  // Told before the next write when a read was cut short by a time-out: a
+  // device with its own output queue clears it and returns true.
+  virtual bool AnswerInterrupted() { return false; }
+  virtual ViStatus SetTimeout(uint32_t ms) = 0;
+  virtual ViStatus Flush(uint16_t /*mask*/) { return VI_SUCCESS; }
+  virtual ViStatus StatusDesc(ViStatus /*status*/, std::string& /*desc*/) { return VI_ERROR_INV_OBJECT; }
+};
+
+// A descriptor with poll-based time-outs: a TCP socket, or a socket pair
+// standing in for a usbtmc node in tests. The channel owns the descriptor.
+std::unique_ptr<Channel> MakeFdChannel(int fd, uint32_t timeoutMs);
+
+// A usbtmc device node: when the driver accepts its time-out ioctl, reads
+// block in the driver (which answers per transfer, not per byte); any other
+// descriptor falls back to poll. Owns the descriptor.
+std::unique_ptr<Channel> MakeUsbtmcChannel(int fd, uint32_t timeoutMs);
+
+// Connects to host:port within openTimeoutMs. On failure returns nullptr and
+// sets status and detail.
+std::unique_ptr<Channel> ConnectTcp(const std::string& host, uint16_t port, uint32_t openTimeoutMs,
+                                    uint32_t ioTimeoutMs, ViStatus& status, std::string& detail);
+
+}  // namespace platform::visa
