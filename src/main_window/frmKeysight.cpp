@@ -16,6 +16,7 @@ platform::Shape shaActivity;
 platform::Timer tmrRefresh;
 platform::Timer tmrSingle;
 platform::ToolBar SSActiveToolBars1;
+platform::ProgressBar pgbFFT;
 
 namespace {
 Window* g_window = nullptr;
@@ -26,6 +27,7 @@ void ResetControls() {
   shaActivity.Reset();
   tmrRefresh.Reset();
   tmrSingle.Reset();
+  pgbFFT.Reset();
   SSActiveToolBars1.Clear();
   SSActiveToolBars1.onToolClick = nullptr;
   SSActiveToolBars1.onCtlClick = nullptr;

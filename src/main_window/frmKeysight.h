@@ -18,6 +18,7 @@ extern platform::Shape shaActivity;  // activity lamp in fraActivity
 extern platform::Timer tmrRefresh;   // status poll, 1000 ms
 extern platform::Timer tmrSingle;    // single-acquisition watch, 1000 ms
 extern platform::ToolBar SSActiveToolBars1;
+extern platform::ProgressBar pgbFFT;  // spectrum progress in fraFFT
 
 // Back to the start values, views unbound. For tests.
 void ResetControls();
