@@ -102,14 +102,16 @@ void Fourier(int32_t numSamples, bool inverse) {
   const int32_t* rev = g_plan.Reversal(numSamples, [](int32_t i, int bits) {
     return ReverseBits(i, static_cast<uint8_t>(bits));
   });
-  const size_t inCount = std::min(FftRealIn.size(), n);
   double* re = FftRealOut.data();
   double* im = FftImagOut.data();
-  for (size_t i = 0; i < n; ++i) {
-    const size_t r = static_cast<size_t>(rev[i]);
-    re[r] = i < inCount ? FftRealIn[i] : 0.0;
-    im[r] = 0;
+  const double* in = FftRealIn.data();
+  if (FftRealIn.size() >= n) {
+    g_plan.Scatter(numSamples, [in](int32_t i) { return in[i]; }, re);
+  } else {  // a short input: the missing samples count as 0
+    const size_t inCount = FftRealIn.size();
+    for (size_t i = 0; i < n; ++i) re[rev[i]] = i < inCount ? in[i] : 0.0;
   }
+  std::fill(im, im + n, 0.0);
   g_plan.Run(re, im, numSamples);
 
   if (inverse) {

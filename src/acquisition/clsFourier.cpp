@@ -6,6 +6,8 @@
 namespace acquisition {
 
 namespace {
+constexpr size_t kWorkGap = 24;  // doubles between the two halves of the work buffer
+
 int64_t CounterNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -100,20 +102,22 @@ void clsFourier::Transform() {
         wr = r;
       });
 
-  workRe_.resize(static_cast<size_t>(n));
-  workIm_.resize(static_cast<size_t>(n));
-  const int32_t* rev = plan.Reversal(n, FastReverseBits);
-  for (int32_t i = 0; i < n; ++i) {
-    const ComplexValue& v = ValuesIn[static_cast<size_t>(i)];
-    workRe_[static_cast<size_t>(rev[i])] = v.Re;
-    workIm_[static_cast<size_t>(rev[i])] = v.Im;
-  }
-  plan.Run(workRe_.data(), workIm_.data(), n);
+  // The real parts, a small gap, then the imaginary parts: two separate
+  // power-of-two sized blocks tend to sit at addresses that compete for the
+  // same cache sets, which halves the speed of the butterflies.
+  work_.resize(2 * static_cast<size_t>(n) + kWorkGap);
+  double* re = work_.data();
+  double* im = work_.data() + n + kWorkGap;
+  plan.Reversal(n, FastReverseBits);
+  const ComplexValue* in = ValuesIn.data();
+  plan.Scatter(n, [in](int32_t i) { return in[i].Re; }, re);
+  plan.Scatter(n, [in](int32_t i) { return in[i].Im; }, im);
+  plan.Run(re, im, n);
 
   for (int32_t i = 0; i < n; ++i) {
     ComplexValue& out = ValuesOut[static_cast<size_t>(i)];
-    out.Re = workRe_[static_cast<size_t>(i)];
-    out.Im = workIm_[static_cast<size_t>(i)];
+    out.Re = re[i];
+    out.Im = im[i];
     if (ReverseFlag) {
       out.Re = out.Re / n;
       out.Im = out.Im / n;

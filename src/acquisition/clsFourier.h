@@ -73,7 +73,7 @@ class clsFourier {
   // Working storage of the transform, kept so a pass of an unchanged length
   // allocates nothing: the split real and imaginary parts and one plan per
   // direction (the twiddles of the two directions differ).
-  std::vector<double> workRe_, workIm_;
+  std::vector<double> work_;
   Radix2Plan plans_[2];
 };
 

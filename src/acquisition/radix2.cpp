@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VELTRANE_RADIX2_SSE2 1
+#else
+#define VELTRANE_RADIX2_SSE2 0
+#endif
+
 namespace acquisition {
 
 namespace {
@@ -21,6 +28,79 @@ inline void Butterfly(double& ar, double& ai, double& br, double& bi, double wr,
   ai = ai + ti;
 }
 
+#if VELTRANE_RADIX2_SSE2
+// Two butterflies side by side: the same operations as Butterfly in each
+// lane, so the results are the same bits.
+struct Pair {
+  __m128d r, i;
+};
+inline Pair Load(const double* re, const double* im) { return {_mm_loadu_pd(re), _mm_loadu_pd(im)}; }
+inline void Store(double* re, double* im, Pair v) {
+  _mm_storeu_pd(re, v.r);
+  _mm_storeu_pd(im, v.i);
+}
+inline void Butterfly(Pair& a, Pair& b, Pair w) {
+  const __m128d tr = _mm_sub_pd(_mm_mul_pd(w.r, b.r), _mm_mul_pd(w.i, b.i));
+  const __m128d ti = _mm_add_pd(_mm_mul_pd(w.i, b.r), _mm_mul_pd(w.r, b.i));
+  b.r = _mm_sub_pd(a.r, tr);
+  b.i = _mm_sub_pd(a.i, ti);
+  a.r = _mm_add_pd(a.r, tr);
+  a.i = _mm_add_pd(a.i, ti);
+}
+#endif
+
+// Butterflies (a[j], b[j]) with the factor w[j] for j < len (len even).
+void ButterflyRun(double* __restrict ar, double* __restrict ai, double* __restrict br, double* __restrict bi,
+                  const double* __restrict wr, const double* __restrict wi, int32_t len) {
+#if VELTRANE_RADIX2_SSE2
+  for (int32_t j = 0; j < len; j += 2) {
+    Pair a = Load(ar + j, ai + j), b = Load(br + j, bi + j);
+    Butterfly(a, b, Load(wr + j, wi + j));
+    Store(ar + j, ai + j, a);
+    Store(br + j, bi + j, b);
+  }
+#else
+  for (int32_t j = 0; j < len; ++j) Butterfly(ar[j], ai[j], br[j], bi[j], wr[j], wi[j]);
+#endif
+}
+
+// Stages h and 2h over one block of 4h: the quarters a, b, c, d first meet
+// as (a, b) and (c, d) with w1, then as (a, c) and (b, d) with the first and
+// second half of w2, exactly as the two stages one after the other pair them.
+void ButterflyRunPair(double* re, double* im, int32_t h, const double* __restrict w1r,
+                      const double* __restrict w1i, const double* __restrict w2r, const double* __restrict w2i) {
+  double* __restrict ar = re;
+  double* __restrict ai = im;
+  double* __restrict br = re + h;
+  double* __restrict bi = im + h;
+  double* __restrict cr = re + 2 * h;
+  double* __restrict ci = im + 2 * h;
+  double* __restrict dr = re + 3 * h;
+  double* __restrict di = im + 3 * h;
+#if VELTRANE_RADIX2_SSE2
+  for (int32_t j = 0; j < h; j += 2) {
+    Pair a = Load(ar + j, ai + j), b = Load(br + j, bi + j);
+    Pair c = Load(cr + j, ci + j), d = Load(dr + j, di + j);
+    const Pair w1 = Load(w1r + j, w1i + j);
+    Butterfly(a, b, w1);
+    Butterfly(c, d, w1);
+    Butterfly(a, c, Load(w2r + j, w2i + j));
+    Butterfly(b, d, Load(w2r + j + h, w2i + j + h));
+    Store(ar + j, ai + j, a);
+    Store(br + j, bi + j, b);
+    Store(cr + j, ci + j, c);
+    Store(dr + j, di + j, d);
+  }
+#else
+  for (int32_t j = 0; j < h; ++j) {
+    Butterfly(ar[j], ai[j], br[j], bi[j], w1r[j], w1i[j]);
+    Butterfly(cr[j], ci[j], dr[j], di[j], w1r[j], w1i[j]);
+    Butterfly(ar[j], ai[j], cr[j], ci[j], w2r[j], w2i[j]);
+    Butterfly(br[j], bi[j], dr[j], di[j], w2r[j + h], w2i[j + h]);
+  }
+#endif
+}
+
 // Stages h = 1 and h = 2 together, four elements at a time.
 void FirstTwoStages(double* re, double* im, int32_t len, const double* twr, const double* twi) {
   const double w1r = twr[1], w1i = twi[1];
@@ -35,49 +115,16 @@ void FirstTwoStages(double* re, double* im, int32_t len, const double* twr, cons
   }
 }
 
-// One stage of half block h (even) over len elements. The pairs j, j + 1
-// are written out so the compiler packs them into vector operations.
+// One stage of half block h (even) over len elements.
 void Stage(double* re, double* im, int32_t len, int32_t h, const double* twr, const double* twi) {
-  const double* __restrict wr = twr + h;
-  const double* __restrict wi = twi + h;
-  for (int32_t i = 0; i < len; i += 2 * h) {
-    double* __restrict ar = re + i;
-    double* __restrict ai = im + i;
-    double* __restrict br = re + i + h;
-    double* __restrict bi = im + i + h;
-    for (int32_t j = 0; j < h; j += 2) {
-      Butterfly(ar[j], ai[j], br[j], bi[j], wr[j], wi[j]);
-      Butterfly(ar[j + 1], ai[j + 1], br[j + 1], bi[j + 1], wr[j + 1], wi[j + 1]);
-    }
-  }
+  for (int32_t i = 0; i < len; i += 2 * h)
+    ButterflyRun(re + i, im + i, re + i + h, im + i + h, twr + h, twi + h, h);
 }
 
-// Stages h and 2h in one pass over the data: within a block of 4h the
-// quarters a, b, c, d first meet as (a, b) and (c, d), then as (a, c) and
-// (b, d), exactly as the two stages one after the other would pair them.
+// Stages h and 2h in one pass over the data.
 void StagePair(double* re, double* im, int32_t len, int32_t h, const double* twr, const double* twi) {
-  const double* __restrict w1r = twr + h;
-  const double* __restrict w1i = twi + h;
-  const double* __restrict w2r = twr + 2 * h;
-  const double* __restrict w2i = twi + 2 * h;
-  for (int32_t i = 0; i < len; i += 4 * h) {
-    double* __restrict ar = re + i;
-    double* __restrict ai = im + i;
-    double* __restrict br = re + i + h;
-    double* __restrict bi = im + i + h;
-    double* __restrict cr = re + i + 2 * h;
-    double* __restrict ci = im + i + 2 * h;
-    double* __restrict dr = re + i + 3 * h;
-    double* __restrict di = im + i + 3 * h;
-    for (int32_t j = 0; j < h; j += 2) {
-      for (int32_t u = j; u < j + 2; ++u) {
-        Butterfly(ar[u], ai[u], br[u], bi[u], w1r[u], w1i[u]);
-        Butterfly(cr[u], ci[u], dr[u], di[u], w1r[u], w1i[u]);
-        Butterfly(ar[u], ai[u], cr[u], ci[u], w2r[u], w2i[u]);
-        Butterfly(br[u], bi[u], dr[u], di[u], w2r[u + h], w2i[u + h]);
-      }
-    }
-  }
+  for (int32_t i = 0; i < len; i += 4 * h)
+    ButterflyRunPair(re + i, im + i, h, twr + h, twi + h, twr + 2 * h, twi + 2 * h);
 }
 
 }  // namespace

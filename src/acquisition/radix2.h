@@ -11,6 +11,7 @@
 // coefficients, so each block sees the same sequence of factors; computing
 // that sequence once per stage gives bit for bit the factors each block
 // would compute, and the butterflies see exactly the same operands.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,40 @@ class Radix2Plan {
       for (int32_t i = 0; i < n; ++i) reversed_[static_cast<size_t>(i)] = reverse(i, bits);
     }
     return reversed_.data();
+  }
+
+  // out[reversed(i)] = src(i) for i = 0..n-1, in the order of the last
+  // Reversal(n). Long lengths go through a small tile: rows of the source
+  // are read whole and rows of the destination written whole, instead of
+  // one cache line per element at power-of-two strides.
+  template <class Src>
+  void Scatter(int32_t n, Src src, double* out) const {
+    const int32_t* rev = reversed_.data();
+    const int bits = std::countr_zero(static_cast<uint32_t>(n));
+    constexpr int kTileBits = 5;
+    constexpr int32_t kTile = 1 << kTileBits;
+    if (bits < 2 * kTileBits) {
+      for (int32_t i = 0; i < n; ++i) out[rev[i]] = src(i);
+      return;
+    }
+    // Index i = a.m.c (top, middle and low bits); its reversal is
+    // rev(c).rev(m).rev(a) = reversed(m.c) + reversed(a.0.0).
+    std::array<double, kTile * kTile> tile;
+    const int highShift = bits - kTileBits;
+    const int32_t middles = int32_t{1} << (bits - 2 * kTileBits);
+    for (int32_t m = 0; m < middles; ++m) {
+      const int32_t mid = m << kTileBits;
+      for (int32_t a = 0; a < kTile; ++a) {
+        const int32_t base = (a << highShift) | mid;
+        const int32_t ra = rev[a << highShift];
+        for (int32_t c = 0; c < kTile; ++c) tile[static_cast<size_t>(c * kTile + ra)] = src(base | c);
+      }
+      for (int32_t c = 0; c < kTile; ++c) {
+        double* dst = out + rev[mid | c];
+        const double* row = tile.data() + c * kTile;
+        for (int32_t r = 0; r < kTile; ++r) dst[r] = row[r];
+      }
+    }
   }
 
   // Makes the twiddle factors of the stages h = 1, 2, 4 .. n/2 ready.
