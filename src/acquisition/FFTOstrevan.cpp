@@ -1,12 +1,12 @@
 #include "acquisition/FFTOstrevan.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <string>
 
 #include "acquisition/radix2.h"
+#include "acquisition/simd.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
 #include "main_window/frmKeysight.h"
@@ -37,13 +37,79 @@ constexpr double kProgressSpan = 65532;
 
 // x + 1.5 * 2^52 lands where the spacing of doubles is exactly 1, so the
 // addition itself rounds x to an integer, halves to even (the default
-// rounding mode); valid for |x| < 2^51.
+// rounding mode); valid for |x| < 2^51, far beyond any angle here.
 constexpr double kRoundMagic = 6755399441055744.0;
-inline double RoundHalfEvenSmall(double x) { return (x + kRoundMagic) - kRoundMagic; }
-// floor for 0 <= x < 2^51.
-inline double FloorSmall(double x) {
-  const double r = RoundHalfEvenSmall(x);
-  return r > x ? r - 1 : r;
+
+struct DftTurn {
+  double omega;    // the bin's angle step
+  double twoPi;    // the program's turn
+  double perTurn;  // 1 / twoPi
+  double toSteps;  // 10000 / twoPi
+};
+
+// The table position of sample n's angle: theta = omega n; t = floor(theta /
+// turn); u = (theta - t turn) x 10000 / turn, rounded half to even. -1 when
+// it falls outside the table, so the term is left out.
+inline int32_t TablePosition(const DftTurn& d, double n) {
+  const double theta = d.omega * n;
+  const double x = theta * d.perTurn;
+  double t = (x + kRoundMagic) - kRoundMagic;
+  t = t - (t > x ? 1.0 : 0.0);  // floor, for x >= 0
+  const double u = (theta - t * d.twoPi) * d.toSteps;
+  const double q = (u + kRoundMagic) - kRoundMagic;
+  return q >= 0 && q <= kDftTableSteps ? static_cast<int32_t>(q) : -1;
+}
+
+// C(q) and S(q) side by side: one cache line serves both look-ups.
+struct CosSin {
+  double c;
+  double s;
+};
+
+// Adds sum x(n) C(q(n)) and sum x(n) S(q(n)) over n = 0..last to sumRe and
+// sumIm, in sample order.
+void AccumulateBin(const DftTurn& d, const double* x, int64_t last, const CosSin* table, double& sumRe,
+                   double& sumIm) {
+  double re = sumRe, im = sumIm;  // kept in registers: the tables cannot alias them
+  int64_t n = 0;
+#if VELTRANE_SSE2
+  // Two positions at a time (the same operations as TablePosition in each
+  // lane); the sums still take the terms one by one.
+  const __m128d omega = _mm_set1_pd(d.omega), perTurn = _mm_set1_pd(d.perTurn);
+  const __m128d twoPi = _mm_set1_pd(d.twoPi), toSteps = _mm_set1_pd(d.toSteps);
+  const __m128d magic = _mm_set1_pd(kRoundMagic), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+  const __m128d top = _mm_set1_pd(kDftTableSteps), none = _mm_set1_pd(-1.0), zero = _mm_setzero_pd();
+  __m128d index = _mm_set_pd(1.0, 0.0);
+  for (; n + 1 <= last; n += 2) {
+    const __m128d theta = _mm_mul_pd(omega, index);
+    const __m128d xt = _mm_mul_pd(theta, perTurn);
+    __m128d t = _mm_sub_pd(_mm_add_pd(xt, magic), magic);
+    t = _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, xt), one));
+    const __m128d u = _mm_mul_pd(_mm_sub_pd(theta, _mm_mul_pd(t, twoPi)), toSteps);
+    const __m128d q = _mm_sub_pd(_mm_add_pd(u, magic), magic);
+    const __m128d ok = _mm_and_pd(_mm_cmpge_pd(q, zero), _mm_cmple_pd(q, top));
+    const __m128i qi = _mm_cvttpd_epi32(_mm_or_pd(_mm_and_pd(ok, q), _mm_andnot_pd(ok, none)));
+    index = _mm_add_pd(index, two);
+    const int32_t q0 = _mm_cvtsi128_si32(qi);
+    const int32_t q1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(qi, 1));
+    if (q0 >= 0) {
+      re += x[n] * table[q0].c;
+      im += x[n] * table[q0].s;
+    }
+    if (q1 >= 0) {
+      re += x[n + 1] * table[q1].c;
+      im += x[n + 1] * table[q1].s;
+    }
+  }
+#endif
+  for (; n <= last; ++n) {
+    const int32_t q = TablePosition(d, static_cast<double>(n));
+    if (q < 0) continue;
+    re += x[n] * table[q].c;
+    im += x[n] * table[q].s;
+  }
+  sumRe = re;
+  sumIm = im;
 }
 
 }  // namespace
@@ -127,12 +193,10 @@ void ComputeDft() {
   const double twoPi = TwoPi;
   platform::ProgressBar& bar = frmKeysight::pgbFFT;
 
-  std::vector<double> cosTable(kDftTableSteps + 1);
-  std::vector<double> sinTable(kDftTableSteps + 1);
-  for (int32_t q = 0; q <= kDftTableSteps; ++q) {
-    cosTable[static_cast<size_t>(q)] = std::cos((twoPi / kDftTableSteps) * q);
-    sinTable[static_cast<size_t>(q)] = -std::sin((twoPi / kDftTableSteps) * q);
-  }
+  // C(q) = cos(TwoPi/10000 q), S(q) = -sin(TwoPi/10000 q), q = 0..10000.
+  std::vector<CosSin> table(kDftTableSteps + 1);
+  for (int32_t q = 0; q <= kDftTableSteps; ++q)
+    table[static_cast<size_t>(q)] = {std::cos((twoPi / kDftTableSteps) * q), -std::sin((twoPi / kDftTableSteps) * q)};
   const int32_t k = platform::ClampToInt32(n / 2.0);
   std::vector<double> binAngle(static_cast<size_t>(std::max(k, -1) + 1));
   for (int32_t b = 0; b <= k && n != 0; ++b) binAngle[static_cast<size_t>(b)] = (twoPi / n) * b;
@@ -146,43 +210,14 @@ void ComputeDft() {
   // Without a usable turn the quantisation has no meaning: every term fails
   // and is left out, the bins stay as they are.
   const bool usable = std::isfinite(twoPi) && twoPi > 0;
-  const double perTurn = 1 / twoPi;
-  const double toSteps = kDftTableSteps / twoPi;
   const int64_t lastSample = usable ? std::min<int64_t>(n, static_cast<int64_t>(FftRealIn.size()) - 1) : -1;
   const size_t outCount = std::min(FftRealOut.size(), FftImagOut.size());
-  const double* x = FftRealIn.data();
-  const double* c = cosTable.data();
-  const double* s = sinTable.data();
-
-  // Table positions are worked out a block of samples at a time (a loop the
-  // compiler vectorises), then the sums run in sample order.
-  constexpr int32_t kBlock = 512;
-  std::array<int32_t, kBlock> pos{};
   for (int32_t bin = 0; bin <= k; ++bin) {
     if (DftAbort) return;
     if (static_cast<size_t>(bin) < outCount) {
-      const double omega = binAngle[static_cast<size_t>(bin)];
-      double re = FftRealOut[static_cast<size_t>(bin)];
-      double im = FftImagOut[static_cast<size_t>(bin)];
-      for (int64_t start = 0; start <= lastSample; start += kBlock) {
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(kBlock, lastSample - start + 1));
-        for (int32_t j = 0; j < count; ++j) {
-          const double theta = omega * static_cast<double>(start + j);
-          const double turns = FloorSmall(theta * perTurn);
-          const double u = (theta - turns * twoPi) * toSteps;
-          const double q = RoundHalfEvenSmall(u);
-          pos[static_cast<size_t>(j)] = q >= 0 && q <= kDftTableSteps ? static_cast<int32_t>(q) : -1;
-        }
-        for (int32_t j = 0; j < count; ++j) {
-          const int32_t q = pos[static_cast<size_t>(j)];
-          if (q < 0) continue;  // a term that cannot be looked up is left out
-          const double v = x[start + j];
-          re += v * c[q];
-          im += v * s[q];
-        }
-      }
-      FftRealOut[static_cast<size_t>(bin)] = re;
-      FftImagOut[static_cast<size_t>(bin)] = im;
+      const DftTurn turn{binAngle[static_cast<size_t>(bin)], twoPi, 1 / twoPi, kDftTableSteps / twoPi};
+      AccumulateBin(turn, FftRealIn.data(), lastSample, table.data(), FftRealOut[static_cast<size_t>(bin)],
+                    FftImagOut[static_cast<size_t>(bin)]);
     }
     platform::DoEvents();
     bar.SetValue(platform::ClampToInt32(bin * step));

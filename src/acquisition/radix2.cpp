@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VELTRANE_RADIX2_SSE2 1
-#else
-#define VELTRANE_RADIX2_SSE2 0
-#endif
+#include "acquisition/simd.h"
 
 namespace acquisition {
 
@@ -28,7 +23,7 @@ inline void Butterfly(double& ar, double& ai, double& br, double& bi, double wr,
   ai = ai + ti;
 }
 
-#if VELTRANE_RADIX2_SSE2
+#if VELTRANE_SSE2
 // Two butterflies side by side: the same operations as Butterfly in each
 // lane, so the results are the same bits.
 struct Pair {
@@ -52,7 +47,7 @@ inline void Butterfly(Pair& a, Pair& b, Pair w) {
 // Butterflies (a[j], b[j]) with the factor w[j] for j < len (len even).
 void ButterflyRun(double* __restrict ar, double* __restrict ai, double* __restrict br, double* __restrict bi,
                   const double* __restrict wr, const double* __restrict wi, int32_t len) {
-#if VELTRANE_RADIX2_SSE2
+#if VELTRANE_SSE2
   for (int32_t j = 0; j < len; j += 2) {
     Pair a = Load(ar + j, ai + j), b = Load(br + j, bi + j);
     Butterfly(a, b, Load(wr + j, wi + j));
@@ -77,7 +72,7 @@ void ButterflyRunPair(double* re, double* im, int32_t h, const double* __restric
   double* __restrict ci = im + 2 * h;
   double* __restrict dr = re + 3 * h;
   double* __restrict di = im + 3 * h;
-#if VELTRANE_RADIX2_SSE2
+#if VELTRANE_SSE2
   for (int32_t j = 0; j < h; j += 2) {
     Pair a = Load(ar + j, ai + j), b = Load(br + j, bi + j);
     Pair c = Load(cr + j, ci + j), d = Load(dr + j, di + j);
