@@ -145,6 +145,16 @@ TEST_F(FourierModuleTest, ForwardAndInverseOfFourPoints) {
     EXPECT_NEAR(FftImagOut[i], wantIm[i], 1e-14) << i;
   }
 
+  // An input shorter than the length: the missing samples count as 0.
+  Dimension(4);
+  FftRealIn = {0, 1};
+  ComputeTwiddles(false);
+  Fourier(4, false);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(FftRealOut[i], wantRe[i], 1e-14) << i;
+    EXPECT_NEAR(FftImagOut[i], wantIm[i], 1e-14) << i;
+  }
+
   Dimension(4);
   FftRealIn = {1, 1, 1, 1, 0};
   ComputeTwiddles(true);

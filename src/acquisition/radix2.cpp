@@ -100,7 +100,31 @@ void ButterflyRunPair(double* re, double* im, int32_t h, const double* __restric
 void FirstTwoStages(double* re, double* im, int32_t len, const double* twr, const double* twi) {
   const double w1r = twr[1], w1i = twi[1];
   const double w2r = twr[2], w2i = twi[2], w3r = twr[3], w3i = twi[3];
-  for (int32_t i = 0; i < len; i += 4) {
+  int32_t i = 0;
+#if VELTRANE_SSE2
+  // Two groups of four at a time: lane 0 holds the first group, lane 1 the
+  // second, element by element.
+  const Pair w1{_mm_set1_pd(w1r), _mm_set1_pd(w1i)};
+  const Pair w2{_mm_set1_pd(w2r), _mm_set1_pd(w2i)};
+  const Pair w3{_mm_set1_pd(w3r), _mm_set1_pd(w3i)};
+  for (; i + 8 <= len; i += 8) {
+    const Pair g01 = Load(re + i, im + i), g23 = Load(re + i + 2, im + i + 2);
+    const Pair h01 = Load(re + i + 4, im + i + 4), h23 = Load(re + i + 6, im + i + 6);
+    Pair e0{_mm_unpacklo_pd(g01.r, h01.r), _mm_unpacklo_pd(g01.i, h01.i)};
+    Pair e1{_mm_unpackhi_pd(g01.r, h01.r), _mm_unpackhi_pd(g01.i, h01.i)};
+    Pair e2{_mm_unpacklo_pd(g23.r, h23.r), _mm_unpacklo_pd(g23.i, h23.i)};
+    Pair e3{_mm_unpackhi_pd(g23.r, h23.r), _mm_unpackhi_pd(g23.i, h23.i)};
+    Butterfly(e0, e1, w1);
+    Butterfly(e2, e3, w1);
+    Butterfly(e0, e2, w2);
+    Butterfly(e1, e3, w3);
+    Store(re + i, im + i, {_mm_unpacklo_pd(e0.r, e1.r), _mm_unpacklo_pd(e0.i, e1.i)});
+    Store(re + i + 2, im + i + 2, {_mm_unpacklo_pd(e2.r, e3.r), _mm_unpacklo_pd(e2.i, e3.i)});
+    Store(re + i + 4, im + i + 4, {_mm_unpackhi_pd(e0.r, e1.r), _mm_unpackhi_pd(e0.i, e1.i)});
+    Store(re + i + 6, im + i + 6, {_mm_unpackhi_pd(e2.r, e3.r), _mm_unpackhi_pd(e2.i, e3.i)});
+  }
+#endif
+  for (; i < len; i += 4) {
     double* r = re + i;
     double* m = im + i;
     Butterfly(r[0], m[0], r[1], m[1], w1r, w1i);
@@ -122,6 +146,17 @@ void StagePair(double* re, double* im, int32_t len, int32_t h, const double* twr
     ButterflyRunPair(re + i, im + i, h, twr + h, twi + h, twr + 2 * h, twi + 2 * h);
 }
 
+// The stages h = first .. len/2 over len elements, two per pass; an odd one
+// out runs alone first.
+void StagesFrom(double* re, double* im, int32_t len, int32_t first, const double* twr, const double* twi) {
+  int32_t h = first;
+  if (h < len && std::countr_zero(static_cast<uint32_t>(len / h)) % 2 == 1) {
+    Stage(re, im, len, h, twr, twi);
+    h *= 2;
+  }
+  for (; h < len; h *= 4) StagePair(re, im, len, h, twr, twi);
+}
+
 }  // namespace
 
 void Radix2Plan::Run(double* re, double* im, int32_t n) const {
@@ -135,14 +170,9 @@ void Radix2Plan::Run(double* re, double* im, int32_t n) const {
   const int32_t chunk = std::min(n, kChunk);
   for (int32_t c = 0; c < n; c += chunk) {
     FirstTwoStages(re + c, im + c, chunk, twr, twi);
-    for (int32_t h = 4; h < chunk; h *= 2) Stage(re + c, im + c, chunk, h, twr, twi);
+    StagesFrom(re + c, im + c, chunk, 4, twr, twi);
   }
-  int32_t h = chunk;
-  if (std::countr_zero(static_cast<uint32_t>(n / chunk)) % 2 == 1) {
-    Stage(re, im, n, h, twr, twi);
-    h *= 2;
-  }
-  for (; h < n; h *= 4) StagePair(re, im, n, h, twr, twi);
+  StagesFrom(re, im, n, chunk, twr, twi);
 }
 
 void Radix2Plan::Clear() {
