@@ -1,5 +1,6 @@
 #include "acquisition/clsFourier.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -19,12 +20,19 @@ clsFourier::clsFourier() : ValuesIn(1), ValuesOut(1), CounterFrequency(100000000
 
 void clsFourier::NumberOfSamples(int32_t value) {
   if (value <= 1 || (value & (value - 1)) != 0) throw FourierError(kFourierBadLength, kFourierBadLengthText);
-  // Build the new arrays before touching the old ones, so a failed
-  // allocation leaves the previous length and data.
-  std::vector<ComplexValue> in(static_cast<size_t>(value));
-  std::vector<ComplexValue> out(static_cast<size_t>(value));
-  ValuesIn.swap(in);
-  ValuesOut.swap(out);
+  const size_t n = static_cast<size_t>(value);
+  if (!SamplesUnknown && ValuesIn.size() == n) {
+    // The same length again (every spectrum pass): clear in place.
+    std::fill(ValuesIn.begin(), ValuesIn.end(), ComplexValue{});
+    std::fill(ValuesOut.begin(), ValuesOut.end(), ComplexValue{});
+  } else {
+    // Build the new arrays before touching the old ones, so a failed
+    // allocation leaves the previous length and data.
+    std::vector<ComplexValue> in(n);
+    std::vector<ComplexValue> out(n);
+    ValuesIn.swap(in);
+    ValuesOut.swap(out);
+  }
   SamplesUnknown = false;
   Dirty = true;
 }
