@@ -207,7 +207,8 @@ TEST_F(FourierModuleTest, DftOfFourPointsUsesTheFifthSample) {
 }
 
 TEST_F(FourierModuleTest, DftGivesTheBitsOfThePlainAlgorithm) {
-  for (int n : {3, 999, 1000, 1023}) {
+  // 32 and 64 put many angles exactly half way between two table steps.
+  for (int n : {3, 32, 64, 999, 1000, 1023}) {
     Dimension(n);
     const auto x = RandomReal(n + 1, static_cast<unsigned>(n));
     FftRealIn = x;
