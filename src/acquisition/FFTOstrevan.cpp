@@ -132,7 +132,8 @@ int32_t ReverseBits(int32_t index, uint8_t numBits) {
 
 void ComputeTwiddles(bool inverse) {
   const double a = inverse ? -kTwiddleTwoPi : kTwiddleTwoPi;
-  const int64_t last = std::min<int64_t>(FftLength, static_cast<int64_t>(std::min(FftAlpha.size(), FftBeta.size())) - 1);
+  const int64_t size = static_cast<int64_t>(std::min(FftAlpha.size(), FftBeta.size()));
+  const int64_t last = std::min<int64_t>(FftLength, size - 1);
   for (int64_t k = 1; k <= last; ++k) {
     const double d = a / static_cast<double>(k);
     const double s = std::sin(0.5 * d);
