@@ -29,6 +29,7 @@ std::array<platform::Button, 10> DesignedMacroButtons() {
 }
 }  // namespace
 std::array<platform::Button, 10> cmdMac = DesignedMacroButtons();
+platform::ProgressBar pgbFFT;
 
 namespace {
 Window* g_window = nullptr;
@@ -39,6 +40,7 @@ void ResetControls() {
   shaActivity.Reset();
   tmrRefresh.Reset();
   tmrSingle.Reset();
+  pgbFFT.Reset();
   SSActiveToolBars1.Clear();
   SSActiveToolBars1.onToolClick = nullptr;
   SSActiveToolBars1.onCtlClick = nullptr;

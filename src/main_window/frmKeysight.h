@@ -23,6 +23,7 @@ extern platform::ToolBar SSActiveToolBars1;
 extern std::array<platform::TextBox, 3> txtMHz;  // FFT centre, span, stop (MHz)
 extern platform::Toggle ssrBW;                   // bandwidth limit on
 extern std::array<platform::Button, 10> cmdMac;  // macro buttons MAC1..MAC10
+extern platform::ProgressBar pgbFFT;  // spectrum progress in fraFFT
 
 // Back to the start values, views unbound. For tests.
 void ResetControls();

@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -66,6 +68,30 @@ void Toggle::Reset() {
   value_ = false;
   onClick = nullptr;
   view_ = nullptr;
+}
+
+void ProgressBar::SetRange(int32_t min, int32_t max) {
+  min_ = min;
+  max_ = std::max(min, max);
+  value_ = std::clamp(value_, min_, max_);
+  Show();
+}
+void ProgressBar::SetValue(int32_t value) {
+  value_ = std::clamp(value, min_, max_);
+  Show();
+}
+void ProgressBar::SetView(std::function<void(int32_t, int32_t, int32_t)> view) {
+  view_ = std::move(view);
+  Show();
+}
+void ProgressBar::Reset() {
+  min_ = 0;
+  max_ = 100;
+  value_ = 0;
+  view_ = nullptr;
+}
+void ProgressBar::Show() {
+  if (view_) view_(min_, max_, value_);
 }
 
 Timer::Timer() = default;

@@ -72,6 +72,27 @@ class Toggle {
 // A command button: only its caption is driven from code.
 using Button = Label;
 
+// A progress bar. The value always stays within Min..Max: a value outside
+// the range is clamped, as a real bar cannot show more than full.
+class ProgressBar {
+ public:
+  int32_t Min() const { return min_; }
+  int32_t Max() const { return max_; }
+  int32_t Value() const { return value_; }
+  // A maximum below the minimum is raised to the minimum.
+  void SetRange(int32_t min, int32_t max);
+  void SetValue(int32_t value);
+  void SetView(std::function<void(int32_t min, int32_t max, int32_t value)> view);
+  void Reset();
+
+ private:
+  void Show();
+  int32_t min_ = 0;
+  int32_t max_ = 100;
+  int32_t value_ = 0;
+  std::function<void(int32_t, int32_t, int32_t)> view_;
+};
+
 // A form timer. Enabled/Interval are plain values; while real ticks are on
 // (the program) a QTimer calls OnTick, while they are off (tests) ticks only
 // come from calling Tick().

@@ -1,5 +1,6 @@
 #include "support/reset.h"
 
+#include "acquisition/FFTOstrevan.h"
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
@@ -22,6 +23,7 @@ void ResetAllState() {
   acquisition::ResetSampleStore();
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
+  acquisition::ResetFFTOstrevan();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
