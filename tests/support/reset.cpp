@@ -3,6 +3,10 @@
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "display/format.h"
+#include "display/layout.h"
+#include "display/surfaces.h"
+#include "display/trace.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
@@ -16,4 +20,8 @@ void ResetAllState() {
   acquisition::ResetTransformLength();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
+  display::ResetFormat();
+  display::ResetLayout();
+  display::ResetTrace();
+  frmKeysight::ResetSurfaces();
 }

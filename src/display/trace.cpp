@@ -1,0 +1,257 @@
+#include "display/trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "acquisition/sample_store.h"
+#include "acquisition/zoom.h"
+#include "display/annotation.h"
+#include "display/channel_info.h"
+#include "display/cursors.h"
+#include "display/format.h"
+#include "display/layout.h"
+#include "display/surfaces.h"
+#include "display/time_markers.h"
+#include "instrument/link.h"
+#include "instrument/state.h"
+#include "platform/numbers.h"
+
+namespace display {
+
+double TraceTimeSpan = 0;
+double TraceVoltSpan = 0;
+
+void ResetTrace() { TraceTimeSpan = TraceVoltSpan = 0; }
+
+namespace {
+
+using acquisition::ChannelArrays;
+using acquisition::NumPoints;
+using acquisition::XIncrement;
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kOutsideGrey = 0x808080;
+constexpr uint32_t kWindowOrange = 0x0080FF;
+
+bool ValidChannel(int n) { return n >= 1 && n <= 4; }
+
+// Sample i of channel n, only from inside its own record.
+bool Sample(const ChannelArrays& arr, int n, int64_t i, double& out) {
+  if (!ValidChannel(n) || i < 0 || i >= acquisition::ReadableCount(n)) return false;
+  out = arr[static_cast<size_t>(n)][static_cast<size_t>(i)];
+  return true;
+}
+
+// Height of the voltage u in a band, held inside it.
+double BandY(double u, double top, double bottom) {
+  const double y = (TraceVoltSpan / 2 - u) / TraceVoltSpan * (bottom - top) + top;
+  return std::clamp(y, top, bottom);
+}
+
+struct Shown {
+  double k = 0;
+  bool kValid = false;
+  int64_t first = 0, last = 0;
+  bool zoomed = false;
+};
+
+// Time-scale factor and shown range; false when a value cannot be computed.
+bool Scaling(int16_t n, Shown& v) {
+  using namespace acquisition;
+  const auto& ch = instrument::Channels[static_cast<size_t>(n)];
+  bool ok = true;
+  const double denom = 10 * TimebaseScale;
+  if (denom != 0 && std::isfinite(denom)) {
+    v.k = XIncrement[n] * NumPoints[n] / denom;
+    v.kValid = std::isfinite(v.k);
+  }
+  ok = v.kValid;
+  v.first = ch.FirstIndex;
+  v.last = ch.LastIndex;
+  TraceTimeSpan = ch.LastIndex * XIncrement[n];
+  const int16_t a = instrument::ActiveChannel;
+  if (ValidChannel(a) && instrument::Channels[static_cast<size_t>(a)].Displayed) {
+    if (ZoomEnd < NumPoints[a] - 1 || ZoomStart > 0) {
+      v.k = 1;
+      v.kValid = true;
+      v.zoomed = true;
+      v.first = ZoomStart;
+      v.last = ZoomEnd;
+    }
+    TraceTimeSpan = (static_cast<double>(ZoomEnd) - ZoomStart) * XIncrement[a];
+  }
+  TraceVoltSpan = 8 * ch.Scale;
+  return ok;
+}
+
+bool DrawWave(int16_t n, const Shown& v) {
+  using namespace acquisition;
+  if (!v.kValid || TraceTimeSpan == 0 || TraceVoltSpan == 0 || !std::isfinite(TraceTimeSpan) ||
+      !std::isfinite(TraceVoltSpan) || v.first < 0)
+    return false;
+  // Each channel is drawn over its own record only, whatever window the
+  // active channel set.
+  const int64_t lo = v.first;
+  const int64_t hi = std::min<int64_t>(v.last, ReadableCount(n) - 1);
+  if (lo >= hi) return true;
+  const double* times = Times[n].data();
+  const double* volts = Volts[n].data();
+  const double offset = instrument::Channels[static_cast<size_t>(n)].Offset;
+  const double k = v.zoomed ? 1.0 : v.k;
+  const double tFirst = times[lo];
+  const double width = GridRight - GridLeft;
+  auto xOf = [&](int64_t i) { return (times[i] * k - tFirst) / TraceTimeSpan * width + GridLeft; };
+  auto yOf = [&](int64_t i) { return BandY(volts[i] - offset, GridTop, GridBottom); };
+  auto inside = [](double x) { return x >= GridLeft && x <= GridRight; };
+  std::vector<int32_t>& plotX = PlotX[n];
+  std::vector<int32_t>& plotY = PlotY[n];
+  const int64_t plotSize = static_cast<int64_t>(std::min(plotX.size(), plotY.size()));
+
+  platform::Picture& s = frmKeysight::picScreen;
+  s.SetForeColor(ChannelColor(n));
+  platform::Picture::LineBatch batch(s);
+  double x2 = xOf(lo), y2 = yOf(lo);
+  for (int64_t i = lo; i < hi; ++i) {
+    const double x1 = x2, y1 = y2;
+    x2 = xOf(i + 1);
+    y2 = yOf(i + 1);
+    if (!inside(x1)) continue;
+    if (i == lo) TraceStartX = x1;
+    if (!inside(x2)) continue;
+    if (i == hi - 1) TraceEndX = x2;
+    if (std::isnan(y1) || std::isnan(y2)) continue;
+    if (i < plotSize) {
+      plotX[static_cast<size_t>(i)] = platform::ClampToInt32(x1);
+      plotY[static_cast<size_t>(i)] = platform::ClampToInt32(y1);
+    }
+    batch.Add(x1, y1, x2, y2);
+  }
+  return true;
+}
+
+bool TimeLabels(int16_t n, const Shown& v) {
+  using acquisition::Times;
+  using acquisition::ZoomEnd;
+  using acquisition::ZoomStart;
+  const double xi = XIncrement[n];
+  double t0 = 0, t1 = 0;
+  double left = 0, right = 0, centre = 0;
+  if (v.zoomed) {
+    if (!Sample(Times, n, ZoomStart, t0) || !Sample(Times, n, ZoomEnd, t1)) return false;
+    left = t0 * v.k;
+    right = (t1 + xi) * v.k;
+    centre = (t0 + t1 + xi) / 2 * v.k;
+  } else {
+    const int32_t np = NumPoints[static_cast<size_t>(instrument::ActiveChannel)];
+    double tLast = 0;
+    if (!v.kValid || v.k == 0 || !Sample(Times, n, 0, t0) || !Sample(Times, n, np - 2, t1) ||
+        !Sample(Times, n, np - 1, tLast))
+      return false;
+    left = t0 / v.k;
+    right = (t1 + xi) / v.k;
+    centre = (t0 + tLast + xi) / 2 / v.k;
+  }
+  platform::Picture& s = frmKeysight::picScreen;
+  s.SetFontSize(8);
+  s.SetForeColor(kWhite);
+  auto put = [&](const std::string& text, double x) {
+    s.CurrentX = x;
+    s.CurrentY = GridBottom + 0.1 * s.TextHeight(text);
+    s.Print(text);
+  };
+  const std::string l = FormatTime(left), r = FormatTime(right), c = FormatTime(centre);
+  put(l, GridLeft);
+  put(r, GridRight - s.TextWidth(r));
+  put(c, (GridLeft + GridRight) / 2 - s.TextWidth(c) / 2);
+  return true;
+}
+
+bool Overview(int16_t n) {
+  using namespace acquisition;
+  const int64_t count = std::min<int64_t>(NumPoints[n], ReadableCount(n));
+  TraceTimeSpan = (static_cast<double>(NumPoints[n]) - 1) * XIncrement[n];
+  if (TraceTimeSpan == 0 || TraceVoltSpan == 0 || !std::isfinite(TraceTimeSpan) ||
+      !std::isfinite(TraceVoltSpan))
+    return false;
+  platform::Picture& s = frmKeysight::picScreen;
+  const double width = GridRight - GridLeft;
+  const double xi = XIncrement[n], xo = XOrigin[n];
+  const double* volts = Volts[n].data();
+  const uint32_t colour = ChannelColor(n);
+  double wl = GridLeft, wr = GridRight;
+  {
+    platform::Picture::LineBatch batch(s);
+    for (int64_t i = 0; i + 1 < count; ++i) {
+      const double t1 = i * xi + xo, t2 = (i + 1) * xi + xo;
+      const double x1 = (t1 - xo) / TraceTimeSpan * width + GridLeft;
+      if (!(x1 <= GridRight - 10 && x1 >= GridLeft + 10)) continue;
+      const double x2 = (t2 - xo) / TraceTimeSpan * width + GridLeft;
+      if (!(x2 <= GridRight && x2 >= GridLeft)) continue;
+      const double y1 = BandY(volts[i], OverviewTop, OverviewBottom);
+      const double y2 = BandY(volts[i + 1], OverviewTop, OverviewBottom);
+      s.SetForeColor(ZoomStart <= i && i <= ZoomEnd ? colour : kOutsideGrey);
+      if (!std::isnan(y1) && !std::isnan(y2)) batch.Add(x1, y1, x2, y2);
+      if (i == ZoomStart) wl = x1;
+      if (i == static_cast<int64_t>(ZoomEnd) - 1) wr = x2;
+    }
+  }
+  s.SetForeColor(kWindowOrange);
+  s.Box(wl, OverviewTop + 30, wr, OverviewBottom - 30, false);
+  return true;
+}
+
+bool TimebaseReadout(const Shown& v) {
+  using namespace acquisition;
+  std::string text;
+  if (v.zoomed) {
+    const int16_t a = instrument::ActiveChannel;
+    double t0 = 0, t1 = 0;
+    if (!Sample(Times, a, ZoomStart, t0) || !Sample(Times, a, ZoomEnd, t1)) return false;
+    const double shown = (t1 + XIncrement[a] - t0) / 10;
+    text = FormatTime(shown);
+    if (0.95 * TimebaseScale > shown) text += "?";
+  } else {
+    text = FormatTime(TimebaseScale);
+  }
+  if (instrument::TriggerHoldoff > 4e-8) text += "  [Ho:" + FormatTime(instrument::TriggerHoldoff) + "]";
+  platform::Picture& s = frmKeysight::picScreen;
+  s.SetForeColor(kWhite);
+  s.SetFontSize(10);
+  s.CurrentX = GridLeft + 0.5 * (GridRight - GridLeft);
+  s.CurrentY = 0;
+  s.Print(text);
+  return true;
+}
+
+}  // namespace
+
+void DrawTrace(int16_t n, bool timeView, bool restoreOnly) {
+  using namespace frmKeysight;
+  if (restoreOnly) {
+    picScreen.SetPicture(picTemp.Image());
+    return;
+  }
+  auto report = [n] { instrument::ShowStatus("DATA ERROR CH" + platform::FormatInt(n)); };
+  Shown v;
+  if (timeView) {
+    const bool valid = ValidChannel(n);
+    if (!valid || !Scaling(n, v)) report();
+    if (!valid || !DrawWave(n, v)) report();
+    if (n == instrument::ActiveChannel && (!valid || !TimeLabels(n, v))) report();
+    const bool wholeRecord =
+        !valid || (acquisition::ZoomEnd >= NumPoints[static_cast<size_t>(n)] - 1 && acquisition::ZoomStart <= 0);
+    if (!wholeRecord && acquisition::ZoomMode != 2 && !MouseDown && n == instrument::ActiveChannel &&
+        !Overview(n))
+      report();
+  }
+  DrawChannelInfo(n, timeView);
+  if (!TimebaseReadout(v)) report();
+  DrawTimeMarkers(n);
+  DrawDvmBox(n);
+  if (timeView && n == instrument::ActiveChannel) display::DrawAnnotation(picScreen);
+  picTemp.Resize(picScreen.PixelWidth(), picScreen.PixelHeight());
+  picTemp.SetPicture(picScreen.Image());
+}
+
+}  // namespace display
