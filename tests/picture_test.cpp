@@ -152,6 +152,14 @@ TEST(PictureTest, LineBatchDrawsTheSamePixelsAsSingleLines) {
       x = nx;
       y = ny < 0 ? 15 * 60 : ny;
     }
+    // Runs of one column separated by gaps of no, one and two pixels.
+    p->SetForeColor(0xFFFFFF);
+    for (int gap = 0; gap <= 2; ++gap) {
+      const double cx = 15 * (150 + 5 * gap) + 7;
+      batch.Add(cx, 15 * 10, cx, 15 * 20);
+      batch.Add(cx + 3, 15 * (21 + gap), cx + 2, 15 * 30);
+      batch.Add(cx, 15 * (9 - gap), cx + 1, 15 * 5);
+    }
   }
   EXPECT_EQ(merged.Image(), plain.Image());
   EXPECT_GT(CountColour(merged.Image(), 0x00FF00) + CountColour(merged.Image(), 0x00FFFF), 1000);

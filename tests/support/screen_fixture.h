@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
+
+#include "platform/colors.h"
+#include "platform/picture.h"
 
 #include "acquisition/sample_store.h"
 #include "acquisition/zoom.h"
@@ -29,6 +34,40 @@ class ScreenTest : public StateTest {
     acquisition::ZoomStart = acquisition::ZoomEnd = 0;
     acquisition::ZoomMode = 0;
     StateTest::TearDown();
+  }
+
+  static platform::Picture& Screen() { return frmKeysight::picScreen; }
+  static void Record() {
+    Screen().ClearCalls();
+    Screen().SetRecording(true);
+  }
+  // Recorded calls of one kind, optionally of one colour only.
+  static std::vector<platform::PictureCall> CallsOf(platform::PictureCall::Kind kind,
+                                                    int64_t colour = -1) {
+    std::vector<platform::PictureCall> out;
+    for (const auto& c : Screen().Calls())
+      if (c.kind == kind && (colour < 0 || c.color == static_cast<uint32_t>(colour))) out.push_back(c);
+    return out;
+  }
+  // The recorded prints of a text (its positions, colours and sizes).
+  static std::vector<platform::PictureCall> PrintsOf(const std::string& text) {
+    std::vector<platform::PictureCall> out;
+    for (const auto& c : CallsOf(platform::PictureCall::Kind::Print))
+      if (c.text == text) out.push_back(c);
+    return out;
+  }
+  static uint32_t PixelAt(double xTwips, double yTwips) {
+    const QImage& img = Screen().Image();
+    return platform::FromQColor(
+        QColor(img.pixel(platform::Picture::ToPixel(xTwips), platform::Picture::ToPixel(yTwips))));
+  }
+  static int CountColour(const QImage& img, uint32_t bgr, QRect area = QRect()) {
+    if (area.isNull()) area = img.rect();
+    const QRgb want = platform::ToQColor(bgr).rgb();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) n += img.pixel(x, y) == want;
+    return n;
   }
 
   // The value of the demo signal of channel ch at time t (s).
