@@ -34,6 +34,16 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kOutsideGrey = 0x808080;
 constexpr uint32_t kWindowOrange = 0x0080FF;
 
+// Rounded to the nearest integer, halves to even, as platform::RoundHalfEven,
+// for the bounded values of the graticule (|v| far below 2^51): adding and
+// removing 1.5 * 2^52 leaves the value rounded in the default rounding mode.
+// The per-sample call costs too much on long records.
+inline int32_t RoundOnScreen(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  const double shifted = v + kShift;
+  return static_cast<int32_t>(shifted - kShift);
+}
+
 bool ValidChannel(int n) { return n >= 1 && n <= 4; }
 
 // Sample i of channel n, only from inside its own record.
@@ -100,10 +110,14 @@ bool DrawWave(int16_t n, const Shown& v) {
   const double offset = instrument::Channels[static_cast<size_t>(n)].Offset;
   const double k = v.zoomed ? 1.0 : v.k;
   const double tFirst = times[lo];
-  const double width = GridRight - GridLeft;
-  auto xOf = [&](int64_t i) { return (times[i] * k - tFirst) / TraceTimeSpan * width + GridLeft; };
-  auto yOf = [&](int64_t i) { return BandY(volts[i] - offset, GridTop, GridBottom); };
-  auto inside = [](double x) { return x >= GridLeft && x <= GridRight; };
+  const double xScale = (GridRight - GridLeft) / TraceTimeSpan;
+  const double yScale = (GridBottom - GridTop) / TraceVoltSpan;
+  const double halfSpan = TraceVoltSpan / 2;
+  const double gl = GridLeft, gt = GridTop, gb = GridBottom;
+  auto xOf = [&](int64_t i) { return (times[i] * k - tFirst) * xScale + gl; };
+  auto yOf = [&](int64_t i) { return std::clamp((halfSpan - (volts[i] - offset)) * yScale + gt, gt, gb); };
+  const double gr = GridRight;
+  auto inside = [gl, gr](double x) { return x >= gl && x <= gr; };
   std::vector<int32_t>& plotX = PlotX[n];
   std::vector<int32_t>& plotY = PlotY[n];
   const int64_t plotSize = static_cast<int64_t>(std::min(plotX.size(), plotY.size()));
@@ -122,8 +136,8 @@ bool DrawWave(int16_t n, const Shown& v) {
     if (i == hi - 1) TraceEndX = x2;
     if (std::isnan(y1) || std::isnan(y2)) continue;
     if (i < plotSize) {
-      plotX[static_cast<size_t>(i)] = platform::ClampToInt32(x1);
-      plotY[static_cast<size_t>(i)] = platform::ClampToInt32(y1);
+      plotX[static_cast<size_t>(i)] = RoundOnScreen(x1);
+      plotY[static_cast<size_t>(i)] = RoundOnScreen(y1);
     }
     batch.Add(x1, y1, x2, y2);
   }

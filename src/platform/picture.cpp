@@ -66,13 +66,6 @@ void Picture::Resize(int widthPx, int heightPx) {
   Changed();
 }
 
-int Picture::ToPixel(double twips) {
-  double v = twips / kTwipsPerPixel;
-  if (std::isnan(v)) return 0;
-  v = std::clamp(v, -kPixelLimit, kPixelLimit);
-  return static_cast<int>(std::floor(v));
-}
-
 void Picture::Record(PictureCall::Kind kind, double x1, double y1, double x2, double y2,
                      const std::string& text) {
   if (!recording_) return;
@@ -278,14 +271,33 @@ void Picture::PlotLine(int x0, int y0, int x1, int y1, uint32_t rgb) {
   }
 }
 
-void Picture::LineBatch::Add(double x1, double y1, double x2, double y2) {
+void Picture::LineBatch::AddSlow(double x1, double y1, double x2, double y2) {
   if (!p_.mergeRuns_ || p_.recording_) {
     Flush();
     p_.Line(x1, y1, x2, y2);
     return;
   }
-  const int px1 = ToPixel(x1), py1 = ToPixel(y1), px2 = ToPixel(x2), py2 = ToPixel(y2);
-  const uint32_t rgb = PixelOf(p_.foreColor_);
+  // A trace's segments join: the start is usually the last segment's end.
+  int px1, py1;
+  if (haveEnd_ && x1 == endX_ && y1 == endY_) {
+    px1 = endPx_;
+    py1 = endPy_;
+  } else {
+    px1 = ToPixel(x1);
+    py1 = ToPixel(y1);
+  }
+  const int px2 = ToPixel(x2), py2 = ToPixel(y2);
+  endX_ = x2;
+  endY_ = y2;
+  endPx_ = px2;
+  endPy_ = py2;
+  haveEnd_ = true;
+  if (!haveColour_ || lastBgr_ != p_.foreColor_) {
+    lastBgr_ = p_.foreColor_;
+    lastRgb_ = PixelOf(lastBgr_);
+    haveColour_ = true;
+  }
+  const uint32_t rgb = lastRgb_;
   if (px1 == px2) {
     // A segment inside one pixel column is the vertical run between its
     // ends; runs of the same column that touch or overlap are one run.

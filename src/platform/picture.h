@@ -82,14 +82,38 @@ class Picture {
     ~LineBatch() { Flush(); }
     LineBatch(const LineBatch&) = delete;
     LineBatch& operator=(const LineBatch&) = delete;
-    void Add(double x1, double y1, double x2, double y2);
+    void Add(double x1, double y1, double x2, double y2) {
+      // Fast path: a joining segment inside the open column run, same colour.
+      if (open_ && haveEnd_ && x1 == endX_ && y1 == endY_ && p_.foreColor_ == lastBgr_ &&
+          p_.mergeRuns_ && !p_.recording_) {
+        const int px2 = ToPixel(x2);
+        if (px2 == col_ && endPx_ == col_) {
+          // It starts at the run's last end, inside the run: the run grows
+          // to take its other end.
+          const int py2 = ToPixel(y2);
+          if (py2 < top_) top_ = py2;
+          if (py2 > bottom_) bottom_ = py2;
+          endX_ = x2;
+          endY_ = y2;
+          endPy_ = py2;
+          return;
+        }
+      }
+      AddSlow(x1, y1, x2, y2);
+    }
     void Flush();
 
    private:
+    void AddSlow(double x1, double y1, double x2, double y2);
     Picture& p_;
     bool open_ = false;
     int col_ = 0, top_ = 0, bottom_ = 0;
     uint32_t rgb_ = 0;
+    uint32_t lastBgr_ = 0, lastRgb_ = 0;
+    double endX_ = 0, endY_ = 0;  // last segment's end and its pixel
+    int endPx_ = 0, endPy_ = 0;
+    bool haveEnd_ = false;
+    bool haveColour_ = false;
     bool dirty_ = false;
   };
 
@@ -106,8 +130,18 @@ class Picture {
   // Called after each change of the content (the view repaints).
   std::function<void()> onChanged;
 
-  // Twips to the pixel that holds the point (clamped far outside).
-  static int ToPixel(double twips);
+  // Twips to the pixel that holds the point: floor(twips / 15), exact,
+  // clamped far outside the surface; NaN gives 0.
+  static int ToPixel(double twips) {
+    constexpr double kLimit = 1e7 * kTwipsPerPixel;
+    if (!(twips > -kLimit)) return twips != twips ? 0 : -10000000;
+    if (twips > kLimit) return 10000000;
+    int i = static_cast<int>(twips * (1.0 / kTwipsPerPixel));
+    const double base = i * kTwipsPerPixel;
+    if (base > twips) --i;
+    else if (base + kTwipsPerPixel <= twips) ++i;
+    return i;
+  }
 
  private:
   void Record(PictureCall::Kind kind, double x1, double y1, double x2, double y2,
