@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "display/screen.h"
+#include "platform/colors.h"
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
@@ -33,7 +34,7 @@ class PictureView : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), platform::ToQColor(picture_.BackColor()));
     p.drawImage(0, 0, picture_.Image());
   }
   void resizeEvent(QResizeEvent* e) override {
