@@ -91,6 +91,28 @@ void ToolBar::SetListIndex(std::string_view key, int index) {
   if (onCtlClick) onCtlClick(*t);
 }
 
+void ToolBar::SetToolTip(std::string_view key, const std::string& tip) {
+  Tool* t = Find(key);
+  if (!t) return;
+  t->ToolTip = tip;
+  Changed(*t);
+}
+
+void ToolBar::ClearList(std::string_view key) {
+  Tool* t = Find(key);
+  if (!t) return;
+  t->ComboItems.clear();
+  t->ListIndex = -1;
+  Changed(*t);
+}
+
+void ToolBar::AddItem(std::string_view key, const std::string& text) {
+  Tool* t = Find(key);
+  if (!t) return;
+  t->ComboItems.push_back(text);
+  Changed(*t);
+}
+
 void ToolBar::Click(std::string_view key) {
   Tool* t = Find(key);
   if (!t || !t->Enabled) return;
@@ -107,6 +129,11 @@ void ToolBar::ChooseCombo(std::string_view key, int index) { SetListIndex(key, i
 void ToolBar::DropDown(std::string_view key, int x, int y) {
   Tool* t = Find(key);
   if (t && onToolDropDown) onToolDropDown(*t, x, y);
+}
+
+void ToolBar::MenuOpened(std::string_view key) {
+  Tool* t = Find(key);
+  if (t && t->ClickOnOpen && onToolClick) onToolClick(*t);
 }
 
 void ToolBar::PopupMenu(std::string_view menuKey, int x, int y) {

@@ -27,6 +27,9 @@ struct Tool {
   bool Enabled = true;
   std::vector<std::string> ComboItems;
   int ListIndex = -1;  // combo selection, -1 for none
+  // A menu whose opening is reported as a click, so its entries can be
+  // refreshed before they show.
+  bool ClickOnOpen = false;
   std::string Text() const;  // combo: the selected entry's text
 };
 
@@ -46,11 +49,17 @@ class ToolBar {
   void SetVisible(std::string_view key, bool visible);
   void SetCaption(std::string_view key, const std::string& caption);
   void SetListIndex(std::string_view key, int index);
+  void SetToolTip(std::string_view key, const std::string& tip);
+  // Combo lists: clearing also drops the selection.
+  void ClearList(std::string_view key);
+  void AddItem(std::string_view key, const std::string& text);
 
   // What the user does. Toggles change their state before the event.
   void Click(std::string_view key);
   void ChooseCombo(std::string_view key, int index);
   void DropDown(std::string_view key, int x, int y);
+  // A menu is about to show: raises the click event for menus that ask for it.
+  void MenuOpened(std::string_view key);
   // Opens a menu tool as a pop-up at a position.
   void PopupMenu(std::string_view menuKey, int x, int y);
 

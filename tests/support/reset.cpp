@@ -3,13 +3,17 @@
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
 #include "display/surfaces.h"
 #include "display/trace.h"
 #include "instrument/link.h"
+#include "instrument/poll.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
+#include "main_window/pending_toolbar_log.h"
+#include "main_window/toolbar_setup.h"
 #include "main_window/toolbar_state.h"
 
 void ResetAllState() {
@@ -24,4 +28,8 @@ void ResetAllState() {
   display::ResetLayout();
   display::ResetTrace();
   frmKeysight::ResetSurfaces();
+  mainwin::ResetToolbarSetup();
+  instrument::ResetPollState();
+  display::ResetCursors();
+  pending::ResetCalls();
 }

@@ -1,0 +1,11 @@
+#pragma once
+// Reading the instrument's state back into the state model and the tools.
+
+namespace instrument {
+
+void ReadScopeState();
+void ReadDvmState();
+void ReadMathState(bool full);
+void ReadWgenState(bool full);
+
+}  // namespace instrument

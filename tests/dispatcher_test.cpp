@@ -1,0 +1,488 @@
+// The tool-bar dispatcher, driven by clicking the main window's real widgets.
+#include "main_window/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <set>
+
+#include "acquisition/sample_store.h"
+#include "acquisition/spectrum_settings.h"
+#include "display/cursors.h"
+#include "display/surfaces.h"
+#include "instrument/link.h"
+#include "instrument/poll.h"
+#include "instrument/state.h"
+#include "main_window/toolbar_layout.h"
+#include "main_window/toolbar_setup.h"
+#include "main_window/toolbar_state.h"
+#include "support/main_window_fixture.h"
+
+using frmKeysight::SSActiveToolBars1;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+class DispatcherTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
+    platform::SaveSetting("Veltrane", "Setup", "DSO", "1");
+    instrument::DvmOption = instrument::WgenOption = true;
+    Connect(true);
+  }
+  // The link state the tool bar is adapted to.
+  void Connect(bool up) {
+    instrument::Connected = up;
+    mainwin::SetToolbar();
+    Take();
+  }
+  // Clicks until the tool shows the state, then reports only the last click.
+  Calls ClickTo(const std::string& key, int state) {
+    Click(key);
+    if (SSActiveToolBars1.State(key) != state) {
+      Take();
+      Click(key);
+    }
+    return Take();
+  }
+  Calls ClickOnce(const std::string& key) {
+    Click(key);
+    return Take();
+  }
+};
+
+struct Route {
+  const char* key;
+  int state;  // the tool's state after the click (toggles)
+  Calls calls;
+};
+
+// Connected, MenuChannel 3, instrument stopped, cursors L and R placed.
+const Route kRoutes[] = {
+    {"ID_CH1", 1, {"SetChannelDisplay(1,True,True)"}},
+    {"ID_CH4", 0, {"SetChannelDisplay(4,False,True)"}},
+    {"ID_DIG", 0, {"ID_Sweep(False)"}},
+    {"ID_SAVIMG", 0, {"SaveImage()"}},
+    {"ID_MDI", 1, {"ID_Sweep(False)"}},
+    {"ID_TG3", 1, {"SetTriggerSource(3,True)"}},
+    {"ID_HLP", 0, {"ShowHelpFile()"}},
+    {"ID_CSR2", 1, {"SetCursorSource(\"ID_CSR2\")"}},
+    // The set-up re-selects the spectrum unit, whose handler clears the markers.
+    {"ID_Settings", 0, {"CloseInstrument()", "ShowDialog(\"frmSettings\")", "ClearMarkers()"}},
+    {"ID_About", 0, {"ShowDialog(\"frmAbout\")"}},
+    {"ID_TOP", 1, {"SetFormOnTop(True)"}},
+    {"ID_TOP", 0, {"SetFormOnTop(False)"}},
+    {"ID_Save", 0, {"SaveCsv()"}},
+    {"ID_ScreenShoot", 0, {"ImportScreenImage()"}},
+    {"ID_PRTSCR", 0, {"CopyScreenToScreenShoot()"}},
+    {"ID_Run", 1, {"RunScope()", "ID_Sweep(True)"}},
+    {"ID_Run", 0, {"StopScope()"}},
+    {"ID_Single", 1, {"RunSingle()"}},
+    {"ID_Single", 0, {"ID_Sweep(False)"}},
+    {"ID_Refresh", 1, {"ReadScopeState()"}},
+    {"ID_Refresh", 0, {}},
+    {"ID_Default", 0, {"ApplyDefaultSetup()"}},
+    {"ID_AutoScale", 0, {"RunAutoscale()"}},
+    {"ID_AC", 1, {"SetChannelCoupling(3,False)"}},
+    {"ID_DC", 1, {"SetChannelCoupling(3,True)"}},
+    {"ID_BW", 1, {"SetChannelBwLimit(3,1)"}},
+    {"ID_BW", 0, {"SetChannelBwLimit(3,0)"}},
+    {"ID_CHANINV", 1, {"SendCommand(\":CHANnel3:INV 1\")", "ID_Sweep(True)"}},
+    {"ID_CHANINV", 0, {"SendCommand(\":CHANnel3:INV 0\")", "ID_Sweep(True)"}},
+    {"ID_CHANLBL", 0, {"ShowDialog(\"frmChannelLabel\")"}},
+    {"ID_OFS", 0, {"SetChannelOffset(3,1.5)"}},
+    {"ID_OFZ", 0, {"SetChannelOffset(3,0)"}},
+    {"ID_PR01", 0, {"SetChannelProbe(3,1)"}},
+    {"ID_500", 1, {"SetChannelScale(3,\"ID_500\")"}},
+    {"ID_1", 1, {"SetChannelScale(3,\"ID_1\")"}},
+    {"ID_5000", 1, {"SetChannelScale(3,\"ID_5000\")"}},
+    {"ID_TGDIG", 0, {"SetTriggerSource(5,True)"}},
+    {"ID_TGEXT", 1, {"SetTriggerSource(6,True)"}},
+    {"ID_TGLINE", 1, {"SetTriggerSource(7,True)"}},
+    {"ID_TGWAV", 1, {"SetTriggerSource(8,True)"}},
+    {"ID_TGMOD", 1, {}},
+    {"ID_TSP", 1, {"SetTriggerSlope(\"P\")"}},
+    {"ID_TSN", 1, {"SetTriggerSlope(\"N\")"}},
+    {"ID_TSE", 1, {"SetTriggerSlope(\"E\")"}},
+    {"ID_TSA", 1, {"SetTriggerSlope(\"A\")"}},
+    {"ID_TCA", 1, {"SetTriggerCoupling(\"A\")"}},
+    {"ID_TCD", 1, {"SetTriggerCoupling(\"D\")"}},
+    {"ID_TCL", 1, {"SetTriggerCoupling(\"L\")"}},
+    {"ID_TJO", 1, {"SetTriggerReject(\"O\")"}},
+    {"ID_TJL", 1, {"SetTriggerReject(\"L\")"}},
+    {"ID_TJH", 1, {"SetTriggerReject(\"H\")"}},
+    {"ID_TGSA", 1, {"SetTriggerSweep(1)"}},
+    {"ID_TGSN", 1, {"SetTriggerSweep(0)"}},
+    {"ID_TGNR", 1, {"SetTriggerNoiseReject(True)"}},
+    {"ID_TGL", 0, {"SetTriggerLevel(1.5)"}},
+    {"ID_TGZ", 0, {"SendCommand(\":TRIGger:LEVel:ASETup\")", "ID_Sweep(True)"}},
+    {"ID_TGF", 0, {"SendCommand(\":TRIGger:FORCe\")", "ID_Sweep(True)"}},
+    {"ID_TGHOZ", 0, {"SetTriggerHoldoff(0)"}},
+    {"ID_TGHOL", 0, {"SetTriggerHoldoff(.002)"}},
+    {"ID_TMM", 1, {"SetTimebaseMode(\"ID_TMM\")"}},
+    {"ID_TMW", 1, {"SetTimebaseMode(\"ID_TMW\")"}},
+    {"ID_TMX", 1, {"SetTimebaseMode(\"ID_TMX\")"}},
+    {"ID_TMR", 1, {"SetTimebaseMode(\"ID_TMR\")"}},
+    {"ID_TRL", 1, {"SetTimebaseReference(\"ID_TRL\")"}},
+    {"ID_TRC", 1, {"SetTimebaseReference(\"ID_TRC\")"}},
+    {"ID_TRR", 1, {"SetTimebaseReference(\"ID_TRR\")"}},
+    {"ID_DISPLBL", 1, {"SendCommand(\":DISPlay:LABel 1\")", "ID_Sweep(False)"}},
+    {"ID_DISPLBL", 0, {"SendCommand(\":DISPlay:LABel 0\")", "ID_Sweep(False)"}},
+    {"ID_DISPCLR", 0, {"SendCommand(\":DISPlay:CLEar\")"}},
+    {"ID_DISPANN", 0, {"ShowDialog(\"frmAnnotation\")"}},
+    {"ID_DVM", 1, {"SetDvmEnable(1,True)"}},
+    {"ID_DVM", 0, {"SetDvmEnable(0,True)"}},
+    {"ID_DVMCH1", 1, {"SetDvmSource(1)"}},
+    {"ID_DVMCH4", 1, {"SetDvmSource(4)"}},
+    {"ID_DVMM1", 1, {"SetDvmMode(1)"}},
+    {"ID_DVMM3", 1, {"SetDvmMode(3)"}},
+    {"ID_ADVM", 1, {"SetDvmAutoRange(1)"}},
+    {"ID_ADVM", 0, {"SetDvmAutoRange(0)"}},
+    {"ID_WG", 1, {"SetWgenOutput(True,True)"}},
+    {"ID_WG", 0, {"SetWgenOutput(False,True)"}},
+    {"ID_FFT1", 0, {"AcquireSpectrum(1)"}},
+    {"ID_FFT4", 0, {"AcquireSpectrum(4)"}},
+    {"ID_AutoFFT", 0, {"StartScopeFft()"}},
+    {"ID_ZoomP", 0, {"Zoom(0)"}},
+    {"ID_ZoomM", 0, {"Zoom(1)"}},
+    {"ID_ZoomZ", 0, {"Zoom(2)"}},
+    {"ID_Cursor1", 0, {"PlaceMarker(0)"}},
+    {"ID_Cursor4", 0, {"PlaceMarker(3)"}},
+    {"ID_AutoPeak", 0, {"AutoPeak()"}},
+    {"ID_ClearPeaks", 0, {"ClearPeaks()"}},
+    // Served by the family words of their keys.
+    {"ID_MSVTOP", 0, {"SendMeasureCommand(\"ID_MSVTOP\")"}},
+    {"ID_MSALL", 0, {"SendMeasureCommand(\"ID_MSALL\")"}},
+    {"ID_MEASCHAN2", 1, {"SetMeasureSource(\"ID_MEASCHAN2\")"}},
+    {"ID_MEASEXT", 1, {"SetMeasureSource(\"ID_MEASEXT\")"}},
+    {"ID_MATHADD", 1, {"SetMathFromTool(\"ID_MATHADD\",True)"}},
+    {"ID_MATHDISP", 0, {"SetMathFromTool(\"ID_MATHDISP\",False)"}},
+    {"ID_MATHSET", 0, {"SetMathFromTool(\"ID_MATHSET\",False)"}},
+    {"ID_MATHFUNC2", 1, {"SetMathFromTool(\"ID_MATHFUNC2\",True)"}},
+    {"ID_WGEN2", 1, {"SetWgenFromTool(\"ID_WGEN2\",True)"}},
+    {"ID_WGENSET", 0, {"SetWgenFromTool(\"ID_WGENSET\",False)"}},
+    {"ID_WGENRST", 0, {"SetWgenFromTool(\"ID_WGENRST\",False)"}},
+    {"ID_ACQUAVER", 1, {"SetAcquireType(\"ID_ACQUAVER\",True)"}},
+    {"ID_ACQUNORM", 1, {"SetAcquireType(\"ID_ACQUNORM\",True)"}},
+    {"ID_PERS05", 1, {"SetPersistence(\"ID_PERS05\",True)"}},
+    {"ID_PERSINF", 1, {"SetPersistence(\"ID_PERSINF\",True)"}},
+    {"ID_PERSCLR", 0, {"SetPersistence(\"ID_PERSCLR\",False)"}},
+    {"ID_EDGE", 0, {}},
+    {"ID_SR", 0, {}},
+    {"ID_Exit", 0, {"CloseInstrument()"}},
+};
+
+TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
+  mainwin::MenuChannel = 3;
+  instrument::ScopeStopped = true;
+  instrument::ScopeView = true;
+  display::Cursors[1].XValue = .001;
+  display::Cursors[1].YDivisions = 1.5;
+  display::Cursors[2].XValue = .003;
+  display::Cursors[1].Active = display::Cursors[2].Active = true;
+  for (const auto& r : kRoutes) {
+    frmKeysight::lblScreen.SetCaption("old");
+    EXPECT_EQ(ClickTo(r.key, r.state), r.calls) << r.key << " state " << r.state;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "") << r.key;
+  }
+}
+
+TEST_F(DispatcherTest, TheRoutingTableCoversEveryClickableKey) {
+  std::set<std::string> covered;
+  for (const auto& r : kRoutes) covered.insert(r.key);
+  // Served by their own tests below: steps, combos, the remote switch, opening a
+  // data file, and menus (most reach no action).
+  for (const char* k : {"ID_VUP", "ID_VDN", "ID_TBUP", "ID_TBDN", "ID_Remote", "ID_Open", "ID_AVG", "ID_Window",
+                        "ID_Scale", "ID_Bins", "ID_TB"})
+    covered.insert(k);
+  // Families that the table samples: a prefix and a digit, or a family word.
+  const std::string numbered[] = {"ID_CH", "ID_TG", "ID_CSR", "ID_FFT", "ID_Cursor", "ID_DVMCH", "ID_DVMM", "ID_"};
+  const std::string words[] = {"ID_MS", "ID_MEAS", "ID_MATH", "ID_WGEN", "ID_ACQU", "ID_PERS"};
+  for (const auto& row : mainwin::ToolbarLayout()) {
+    if (covered.count(row.key) || row.kind == platform::ToolKind::Menu) continue;
+    bool sampled = false;
+    for (const auto& f : numbered)
+      if (row.key.rfind(f, 0) == 0 && row.key.size() > f.size() &&
+          row.key.find_first_not_of("0123456789", f.size()) == std::string::npos)
+        sampled = true;
+    for (const auto& w : words)
+      if (row.key.rfind(w, 0) == 0) sampled = true;
+    EXPECT_TRUE(sampled) << row.key << " is in no routing case";
+  }
+}
+
+TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
+  Connect(false);
+  struct Case {
+    const char* key;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"ID_CH2", {"SetChannelDisplay(2,True,True)"}},  // only marks the channel; redraws nothing
+      {"ID_Run", {}},
+      {"ID_Save", {}},
+      {"ID_Open", {"OpenCsv()"}},
+      {"ID_TGZ", {}},
+      {"ID_MSVTOP", {}},
+      {"ID_FFT2", {"AcquireSpectrum(2)"}},
+      {"ID_ZoomP", {"Zoom(0)"}},
+      {"ID_Cursor2", {"PlaceMarker(1)"}},
+      {"ID_About", {"ShowDialog(\"frmAbout\")"}},
+      {"ID_TG2", {"SetTriggerSource(2,True)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClickOnce(c.key), c.calls) << c.key;
+  EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
+  OpenMenu("mnu_Oscilloscope");
+  EXPECT_EQ(Take(), Calls{});
+
+  Connect(true);
+  EXPECT_EQ(ClickOnce("ID_Open"), Calls{});  // a data file opens only offline
+}
+
+TEST_F(DispatcherTest, KeysAreComparedExactly) {
+  mainwin::MenuChannel = 2;
+  display::Cursors[1].YDivisions = -2;
+  EXPECT_EQ(ClickTo("ID_CHANINV", 1), (Calls{"SendCommand(\":CHANnel2:INV 1\")", "ID_Sweep(True)"}));
+  EXPECT_EQ(ClickOnce("ID_TGL"), Calls{"SetTriggerLevel(-2)"});
+  EXPECT_EQ(ClickTo("ID_TGLINE", 1), Calls{"SetTriggerSource(7,True)"});
+  // The model finds "id_ch2" ignoring case; the handler does not take it for a channel tool.
+  Connect(false);
+  platform::Tool odd;
+  odd.ID = "id_ch2";
+  odd.State = 1;
+  frmKeysight::SSActiveToolBars1_ToolClick(odd);
+  EXPECT_EQ(Take(), Calls{});
+}
+
+TEST_F(DispatcherTest, TheSixMenusOpeningsRefreshOnlyTheThreeThatAsk) {
+  OpenMenu("mnu_Oscilloscope");
+  EXPECT_EQ(Take(), (Calls{"ReadDvmState()", "ReadWgenState(False)"}));
+  OpenMenu("mnu_Math");
+  EXPECT_EQ(Take(), Calls{"ReadMathState(False)"});
+  OpenMenu("mnu_WGEN");
+  EXPECT_EQ(Take(), Calls{"ReadWgenState(False)"});
+  frmKeysight::lblScreen.SetCaption("kept");
+  for (const char* m : {"mnu_File", "mnu_Trigger", "mnu_FFT"}) OpenMenu(m);
+  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "kept");
+}
+
+TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
+  // The link stand-in never comes up: no read-back, no sweep.
+  Connect(false);
+  acquisition::SpectrumReady = true;
+  EXPECT_EQ(ClickTo("ID_Remote", 1), (Calls{"ResetDataBuffers()", "OpenInstrument()", "ClearMarkers()"}));
+  EXPECT_FALSE(acquisition::SpectrumReady);
+  EXPECT_EQ(ui.pointers, (std::vector<platform::Pointer>{platform::Pointer::Hourglass, platform::Pointer::Default}));
+  // Up: read back and sweep, on a tool bar adapted to the instrument.
+  instrument::Connected = true;
+  platform::SaveSetting("Veltrane", "Setup", "Channels", "2");
+  EXPECT_EQ(ClickTo("ID_Remote", 1),
+            (Calls{"ResetDataBuffers()", "OpenInstrument()", "ClearMarkers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  EXPECT_FALSE(Action("ID_CH3")->isVisible());
+  instrument::ScopeView = false;
+  frmKeysight::picScreen.SetRecording(true);
+  EXPECT_EQ(ClickTo("ID_Remote", 0), (Calls{"ResetDataBuffers()", "CloseInstrument()", "ClearMarkers()"}));
+  // The empty graticule of the spectrum view: cleared, no panel texts.
+  const auto& drawn = frmKeysight::picScreen.Calls();
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                          [](const auto& c) { return c.kind == platform::PictureCall::Kind::Clear; }),
+            1);
+  EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(),
+                           [](const auto& c) { return c.kind == platform::PictureCall::Kind::Print; }));
+}
+
+TEST_F(DispatcherTest, LinkStateFlagsFollowTheirToggles) {
+  ClickTo("ID_Refresh", 1);
+  EXPECT_TRUE(instrument::AutoRefresh);
+  ClickTo("ID_Refresh", 0);
+  EXPECT_FALSE(instrument::AutoRefresh);
+  instrument::ScopeStopped = false;
+  EXPECT_EQ(ClickTo("ID_MDI", 1), Calls{"ID_Sweep(True)"});
+  EXPECT_TRUE(instrument::MdiSpectrumOn);
+  ClickTo("ID_MDI", 0);
+  EXPECT_FALSE(instrument::MdiSpectrumOn);
+}
+
+TEST_F(DispatcherTest, HoldOffFromCursorsNeedsBothInTheTimeView) {
+  instrument::ScopeView = false;
+  display::Cursors[1].Active = display::Cursors[2].Active = true;
+  EXPECT_EQ(ClickOnce("ID_TGHOL"), Calls{});  // spectrum view: nothing at all
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  instrument::ScopeView = true;
+  display::Cursors[2].Active = false;
+  EXPECT_EQ(ClickOnce("ID_TGHOL"), Calls{});
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "HoldOff error: Cursors not set");
+  display::Cursors[1].XValue = 5e-6;
+  display::Cursors[2].XValue = 1e-6;
+  display::Cursors[2].Active = true;
+  EXPECT_EQ(ClickOnce("ID_TGHOL"), Calls{"SetTriggerHoldoff(-4E-06)"});  // the setter takes the size
+}
+
+TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
+  frmKeysight::lblScreen.SetCaption("old");
+  {
+    mainwin::ToolbarBusyScope busy;
+    SSActiveToolBars1.SetState("ID_TGNR", 1);
+    SSActiveToolBars1.SetState("ID_Run", 1);
+  }
+  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");  // every click clears the status line
+  EXPECT_TRUE(Action("ID_TGNR")->isChecked());
+  EXPECT_EQ(ClickOnce("ID_TGNR"), Calls{"SetTriggerNoiseReject(False)"});  // the user's switch sends
+}
+
+TEST_F(DispatcherTest, VoltsPerDivisionStepsStayInsideTheTable) {
+  instrument::TriggerChannel = 2;
+  instrument::ScopeStopped = false;
+  struct Case {
+    int16_t index;
+    const char* key;
+    int16_t after;
+    const char* command;
+  };
+  const Case cases[] = {
+      {3, "ID_VUP", 4, ":CHANnel2:SCALe 200mV"},
+      {3, "ID_VDN", 2, ":CHANnel2:SCALe 1000mV"},
+      {11, "ID_VUP", 11, ":CHANnel2:SCALe 1mV"},   // top step: the same volts/div again
+      {0, "ID_VDN", 0, ":CHANnel2:SCALe 5000mV"},  // bottom step likewise
+  };
+  for (const auto& c : cases) {
+    mainwin::VScaleIndex = c.index;
+    EXPECT_EQ(ClickOnce(c.key), (Calls{std::string("SendCommand(\"") + c.command + "\")", "ID_Sweep(True)"}))
+        << c.key << " from " << c.index;
+    EXPECT_EQ(mainwin::VScaleIndex, c.after);
+  }
+}
+
+TEST_F(DispatcherTest, VoltsPerDivisionBeyondSixteenBitsIsSentWhole) {
+  // Steps scaled for a 10:1 or 100:1 probe outgrow 16 bits.
+  mainwin::VScaleTable[0] = 50000;
+  mainwin::VScaleTable[1] = 500000;
+  mainwin::VScaleIndex = 1;
+  instrument::TriggerChannel = 1;
+  EXPECT_EQ(ClickOnce("ID_VDN"), (Calls{"SendCommand(\":CHANnel1:SCALe 50000mV\")", "ID_Sweep(True)"}));
+  mainwin::VScaleIndex = 2;
+  EXPECT_EQ(ClickOnce("ID_VDN"), (Calls{"SendCommand(\":CHANnel1:SCALe 500000mV\")", "ID_Sweep(True)"}));
+  mainwin::VScaleTable[0] = 1e10;  // no whole 32-bit number: nothing is sent
+  EXPECT_EQ(ClickOnce("ID_VDN"), Calls{"ID_Sweep(True)"});
+}
+
+TEST_F(DispatcherTest, TimeBaseStepsMoveTheSelectionAndStopAtBothEnds) {
+  QComboBox* tb = Combo("ID_TB");
+  tb->setCurrentIndex(10);  // the user's choice sends its label
+  EXPECT_EQ(Take(), Calls{"SetTimebaseScale(\"500.0nS/\")"});
+  EXPECT_EQ(ClickOnce("ID_TBUP"), Calls{"SetTimebaseScale(\"1.00µS/\")"});
+  EXPECT_EQ(tb->currentIndex(), 11);
+  EXPECT_EQ(ClickOnce("ID_TBDN"), Calls{"SetTimebaseScale(\"500.0nS/\")"});
+  tb->setCurrentIndex(0);
+  Take();
+  EXPECT_EQ(ClickOnce("ID_TBDN"), Calls{});
+  EXPECT_EQ(tb->currentIndex(), 0);
+  tb->setCurrentIndex(34);
+  Take();
+  EXPECT_EQ(ClickOnce("ID_TBUP"), Calls{});
+  EXPECT_EQ(tb->currentIndex(), 34);
+  // A selection made from code inside the read-back's bracket sends nothing.
+  {
+    mainwin::ToolbarBusyScope busy;
+    mainwin::SetComboTimeBase(2e-7);
+  }
+  EXPECT_EQ(tb->currentIndex(), 9);
+  EXPECT_EQ(Take(), Calls{});
+}
+
+TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
+  frmKeysight::lblScreen.SetCaption("old");
+  Combo("ID_AVG")->setCurrentIndex(3);
+  EXPECT_EQ(acquisition::AverageCount, 8);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  Combo("ID_Window")->setCurrentIndex(4);
+  EXPECT_EQ(acquisition::FftWindow, 4);
+  Combo("ID_Bins")->setCurrentIndex(8);
+  EXPECT_EQ(acquisition::FftExponent, 8);
+  EXPECT_EQ(Take(), Calls{});
+  Combo("ID_Scale")->setCurrentIndex(1);
+  EXPECT_EQ(acquisition::FftScale, 1);
+  EXPECT_EQ(Take(), Calls{"ClearMarkers()"});
+  // Ignored while code holds the tool bar, status line included.
+  frmKeysight::lblScreen.SetCaption("kept");
+  mainwin::ToolbarBusy = true;
+  Combo("ID_AVG")->setCurrentIndex(4);
+  mainwin::ToolbarBusy = false;
+  EXPECT_EQ(acquisition::AverageCount, 8);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "kept");
+}
+
+class ChannelPopupTest : public DispatcherTest {
+ protected:
+  // Presses the channel tool's arrow; `inside` runs while the pop-up is open.
+  void DropDown(const char* key, std::function<void()> inside) {
+    QTimer::singleShot(0, [this, inside] {
+      QMenu* m = Menu("mnu_Channel");
+      wasOpen = m->isVisible();
+      inside();
+      m->close();
+    });
+    window->findChild<QToolButton*>(QString(key) + "_DropDown")->click();
+  }
+  bool wasOpen = false;
+};
+
+TEST_F(ChannelPopupTest, ShowsTheChannelsSettingsAndActsOnThatChannel) {
+  auto& ch = instrument::Channels[2];
+  ch.Coupling = "DC";
+  ch.BwLimit = 1;
+  ch.Inverted = true;
+  ch.Scale = 0.5;
+  Calls inside;
+  DropDown("ID_CH2", [&] {
+    EXPECT_TRUE(Action("ID_DC")->isChecked());
+    EXPECT_FALSE(Action("ID_AC")->isChecked());
+    EXPECT_TRUE(Action("ID_BW")->isChecked());
+    EXPECT_TRUE(Action("ID_CHANINV")->isChecked());
+    EXPECT_TRUE(Action("ID_500")->isChecked());
+    EXPECT_FALSE(Action("ID_5000")->isChecked());
+    inside = Take();  // marking the settings sent nothing
+    Action("ID_AC")->trigger();
+    inside.push_back("--");
+    for (auto& c : Take()) inside.push_back(c);
+  });
+  EXPECT_TRUE(wasOpen);
+  EXPECT_EQ(mainwin::MenuChannel, 2);
+  EXPECT_EQ(inside, (Calls{"--", "SetChannelCoupling(2,False)"}));
+  EXPECT_EQ(Take(), Calls{"ReadScopeState()"});  // after the pop-up closed
+  EXPECT_FALSE(mainwin::ToolbarBusy);
+  EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 0);  // the arrow does not toggle the channel
+}
+
+TEST_F(ChannelPopupTest, AScaleBetweenStepsChecksNoNewScaleTool) {
+  Connect(false);
+  SSActiveToolBars1.SetState("ID_200", 1);
+  Take();
+  for (double scale : {0.3, 500.0}) {  // between steps; beyond 16 bits in mV
+    instrument::Channels[4].Scale = scale;
+    DropDown("ID_CH4", [] {});
+    EXPECT_TRUE(Action("ID_200")->isChecked()) << scale;
+  }
+  EXPECT_EQ(Take(), Calls{});  // offline: no read-back
+  EXPECT_EQ(mainwin::MenuChannel, 4);
+}
+
+TEST(ToolKeyDigit, ReadsTheDigitAtItsPosition) {
+  struct Case {
+    const char* key;
+    size_t position;
+    int16_t digit;
+  };
+  const Case cases[] = {{"ID_CH3", 6, 3},    {"ID_TG4", 6, 4},    {"ID_CSR2", 7, 2},   {"ID_CSR2", 6, 0},
+                        {"ID_FFT1", 7, 1},   {"ID_DVMM4", 8, 4},  {"ID_DVMCH3", 9, 3}, {"ID_Cursor4", 10, 4},
+                        {"ID_CH3", 7, 0},    {"ID_CH3", 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(frmKeysight::ToolKeyDigit(c.key, c.position), c.digit) << c.key;
+}
+
+}  // namespace
