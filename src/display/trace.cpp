@@ -118,28 +118,52 @@ bool DrawWave(int16_t n, const Shown& v) {
   auto yOf = [&](int64_t i) { return std::clamp((halfSpan - (volts[i] - offset)) * yScale + gt, gt, gb); };
   const double gr = GridRight;
   auto inside = [gl, gr](double x) { return x >= gl && x <= gr; };
-  std::vector<int32_t>& plotX = PlotX[n];
-  std::vector<int32_t>& plotY = PlotY[n];
-  const int64_t plotSize = static_cast<int64_t>(std::min(plotX.size(), plotY.size()));
+  int32_t* plotX = PlotX[n].data();
+  int32_t* plotY = PlotY[n].data();
+  const int64_t plotSize = static_cast<int64_t>(std::min(PlotX[n].size(), PlotY[n].size()));
 
   platform::Picture& s = frmKeysight::picScreen;
   s.SetForeColor(ChannelColor(n));
   platform::Picture::LineBatch batch(s);
-  double x2 = xOf(lo), y2 = yOf(lo);
-  for (int64_t i = lo; i < hi; ++i) {
-    const double x1 = x2, y1 = y2;
-    x2 = xOf(i + 1);
-    y2 = yOf(i + 1);
-    if (!inside(x1)) continue;
-    if (i == lo) TraceStartX = x1;
-    if (!inside(x2)) continue;
-    if (i == hi - 1) TraceEndX = x2;
-    if (std::isnan(y1) || std::isnan(y2)) continue;
-    if (i < plotSize) {
-      plotX[static_cast<size_t>(i)] = RoundOnScreen(x1);
-      plotY[static_cast<size_t>(i)] = RoundOnScreen(y1);
+  // Points are computed a chunk at a time; each unbroken stretch of drawn
+  // segments goes to the batch as one joined line.
+  constexpr int64_t kChunk = 4096;
+  double xs[kChunk + 1], ys[kChunk + 1];
+  for (int64_t base = lo; base < hi; base += kChunk) {
+    const int64_t m = std::min(kChunk, hi - base);  // segments base .. base + m - 1
+    for (int64_t j = 0; j <= m; ++j) {
+      xs[j] = xOf(base + j);
+      ys[j] = yOf(base + j);
     }
-    batch.Add(x1, y1, x2, y2);
+    int64_t runStart = -1;
+    auto endRun = [&](int64_t j) {
+      if (runStart >= 0) batch.AddJoined(xs + runStart, ys + runStart, static_cast<size_t>(j - runStart + 1));
+      runStart = -1;
+    };
+    for (int64_t j = 0; j < m; ++j) {
+      const int64_t i = base + j;
+      const double x1 = xs[j], y1 = ys[j], x2 = xs[j + 1], y2 = ys[j + 1];
+      if (!inside(x1)) {
+        endRun(j);
+        continue;
+      }
+      if (i == lo) TraceStartX = x1;
+      if (!inside(x2)) {
+        endRun(j);
+        continue;
+      }
+      if (i == hi - 1) TraceEndX = x2;
+      if (std::isnan(y1) || std::isnan(y2)) {
+        endRun(j);
+        continue;
+      }
+      if (i < plotSize) {
+        plotX[i] = RoundOnScreen(x1);
+        plotY[i] = RoundOnScreen(y1);
+      }
+      if (runStart < 0) runStart = j;
+    }
+    endRun(m);
   }
   return true;
 }

@@ -271,9 +271,18 @@ void Picture::PlotLine(int x0, int y0, int x1, int y1, uint32_t rgb) {
   }
 }
 
+uint32_t Picture::LineBatch::Colour() {
+  if (!haveColour_ || lastBgr_ != p_.foreColor_) {
+    lastBgr_ = p_.foreColor_;
+    lastRgb_ = PixelOf(lastBgr_);
+    haveColour_ = true;
+  }
+  return lastRgb_;
+}
+
 void Picture::LineBatch::AddSlow(double x1, double y1, double x2, double y2) {
   if (!p_.mergeRuns_ || p_.recording_) {
-    Flush();
+    CloseRun();
     p_.Line(x1, y1, x2, y2);
     return;
   }
@@ -292,12 +301,7 @@ void Picture::LineBatch::AddSlow(double x1, double y1, double x2, double y2) {
   endPx_ = px2;
   endPy_ = py2;
   haveEnd_ = true;
-  if (!haveColour_ || lastBgr_ != p_.foreColor_) {
-    lastBgr_ = p_.foreColor_;
-    lastRgb_ = PixelOf(lastBgr_);
-    haveColour_ = true;
-  }
-  const uint32_t rgb = lastRgb_;
+  const uint32_t rgb = Colour();
   if (px1 == px2) {
     // A segment inside one pixel column is the vertical run between its
     // ends; runs of the same column that touch or overlap are one run.
@@ -307,7 +311,7 @@ void Picture::LineBatch::AddSlow(double x1, double y1, double x2, double y2) {
       bottom_ = std::max(bottom_, hi);
       return;
     }
-    Flush();
+    CloseRun();
     open_ = true;
     col_ = px1;
     top_ = lo;
@@ -315,17 +319,63 @@ void Picture::LineBatch::AddSlow(double x1, double y1, double x2, double y2) {
     rgb_ = rgb;
     return;
   }
-  Flush();
+  CloseRun();
   p_.PlotLine(px1, py1, px2, py2, rgb);
   dirty_ = true;
 }
 
-void Picture::LineBatch::Flush() {
-  if (open_) {
-    p_.PlotColumn(col_, top_, bottom_, rgb_);
-    open_ = false;
-    dirty_ = true;
+void Picture::LineBatch::AddJoined(const double* x, const double* y, size_t count) {
+  if (count < 2) return;
+  if (!p_.mergeRuns_ || p_.recording_) {
+    for (size_t i = 0; i + 1 < count; ++i) AddSlow(x[i], y[i], x[i + 1], y[i + 1]);
+    return;
   }
+  // The same steps as AddSlow with the run kept in locals.
+  const uint32_t rgb = Colour();
+  bool open = open_ && rgb_ == rgb;
+  if (open_ && !open) CloseRun();
+  int col = col_, top = top_, bottom = bottom_;
+  int px1 = ToPixel(x[0]), py1 = ToPixel(y[0]);
+  for (size_t i = 1; i < count; ++i) {
+    const int px2 = ToPixel(x[i]), py2 = ToPixel(y[i]);
+    if (px1 == px2) {
+      const int lo = py1 < py2 ? py1 : py2, hi = py1 < py2 ? py2 : py1;
+      if (open && col == px1 && lo <= bottom + 1 && hi >= top - 1) {
+        if (lo < top) top = lo;
+        if (hi > bottom) bottom = hi;
+      } else {
+        if (open) p_.PlotColumn(col, top, bottom, rgb);
+        open = true;
+        col = px1;
+        top = lo;
+        bottom = hi;
+      }
+    } else {
+      if (open) p_.PlotColumn(col, top, bottom, rgb);
+      open = false;
+      p_.PlotLine(px1, py1, px2, py2, rgb);
+    }
+    px1 = px2;
+    py1 = py2;
+  }
+  open_ = open;
+  col_ = col;
+  top_ = top;
+  bottom_ = bottom;
+  rgb_ = rgb;
+  haveEnd_ = false;
+  dirty_ = true;
+}
+
+void Picture::LineBatch::CloseRun() {
+  if (!open_) return;
+  p_.PlotColumn(col_, top_, bottom_, rgb_);
+  open_ = false;
+  dirty_ = true;
+}
+
+void Picture::LineBatch::Flush() {
+  CloseRun();
   if (dirty_) {
     dirty_ = false;
     p_.Changed();

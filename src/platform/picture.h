@@ -101,10 +101,15 @@ class Picture {
       }
       AddSlow(x1, y1, x2, y2);
     }
+    // The segments joining the points (x[i], y[i]) and (x[i + 1], y[i + 1])
+    // for i = 0 .. count - 2, as Add of each.
+    void AddJoined(const double* x, const double* y, size_t count);
     void Flush();
 
    private:
     void AddSlow(double x1, double y1, double x2, double y2);
+    void CloseRun();
+    uint32_t Colour();
     Picture& p_;
     bool open_ = false;
     int col_ = 0, top_ = 0, bottom_ = 0;
