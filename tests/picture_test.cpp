@@ -3,6 +3,7 @@
 #include <QImage>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "platform/colors.h"
 #include "platform/picture.h"
@@ -163,6 +164,43 @@ TEST(PictureTest, LineBatchDrawsTheSamePixelsAsSingleLines) {
   }
   EXPECT_EQ(merged.Image(), plain.Image());
   EXPECT_GT(CountColour(merged.Image(), 0x00FF00) + CountColour(merged.Image(), 0x00FFFF), 1000);
+}
+
+// The same for a polyline handed over in stretches, in two colours, some of
+// them repeating the previous stretch's last point and some not.
+TEST(PictureTest, JoinedStretchesDrawTheSamePixelsAsSingleLines) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> jitter(-40, 40);
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::vector<double> px(3000), py(3000);
+  for (size_t i = 0; i < px.size(); ++i) {
+    px[i] = 15 * 20 + i * 0.9;
+    py[i] = 15 * 60 + jitter(rng) * (i % 600 < 300 ? 20 : 1.2);
+  }
+  Picture merged(200, 120), plain(200, 120);
+  plain.SetMergeRuns(false);
+  for (Picture* p : {&merged, &plain}) {
+    std::mt19937 local = rng;
+    Picture::LineBatch batch(*p);
+    for (size_t at = 0; at + 1 < px.size();) {
+      const size_t len = std::min<size_t>(2 + pick(local) / 10, px.size() - at);
+      p->SetForeColor(pick(local) < 20 ? 0x00FF00 : 0xFF00FF);
+      batch.AddJoined(px.data() + at, py.data() + at, len);
+      at += len - (pick(local) < 50 ? 1 : 0);
+    }
+    // Stretches in one column apart by no, one and two pixels.
+    p->SetForeColor(0xFFFFFF);
+    for (int gap = 0; gap <= 2; ++gap) {
+      const double cx = 15 * (150 + 5 * gap) + 7;
+      const double a[] = {cx, cx + 1, cx + 2}, ay[] = {15 * 10, 15 * 15, 15 * 20};
+      const double b[] = {cx + 3, cx + 4}, by[] = {15.0 * (21 + gap), 15 * 30};
+      const double c[] = {cx + 5, cx + 6}, cy[] = {15.0 * (9 - gap), 15 * 2};
+      batch.AddJoined(a, ay, 3);
+      batch.AddJoined(b, by, 2);
+      batch.AddJoined(c, cy, 2);
+    }
+  }
+  EXPECT_EQ(merged.Image(), plain.Image());
 }
 
 }  // namespace
