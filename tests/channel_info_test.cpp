@@ -231,7 +231,7 @@ TEST_F(AnnotationTest, BackgroundStylesAndColours) {
   } cases[] = {
       {"CH2", "OPAQ", 0, 0x00FF00},        {"CH2", "OPAQue", 0, 0x00FF00},
       {"WHITe", "opaque", 0, 0xFFFFFF},    {"WHIT", "INV", 0xFFFFFF, 0},
-      {"RED", "INVerse", 0x0000FF, 0},     {"CH3", "TRAN", -1, 0xFFFF00},
+      {"RED", "INVerted", 0x0000FF, 0},     {"CH3", "TRAN", -1, 0xFFFF00},
       {"MARK", "TRANSPARENT", -1, 0x0080FF}, {"CH1", "tran", -1, 0x00FFFF},
       {"CH1", "OPAQUEX", -1, current},     {"BLUE", "INV", 0, 0},
       {"BLUE", "TRAN", -1, 0},

@@ -116,7 +116,7 @@ TEST_F(FormatTest, ColourKeywordsMatchLikeScpi) {
       {"CH1", 0x00FFFF}, {"CH2", 0x00FF00}, {"CH3", 0xFFFF00}, {"CH4", 0x0000FF},
       {"DIG", 0xFFFF80}, {"MATH", 0xFFC0FF}, {"REF", 0x0040C0}, {"MARK", 0x0080FF},
       {"WHIT", 0xFFFFFF}, {"WHITe", 0xFFFFFF}, {"WHITE", 0xFFFFFF}, {"whit", 0xFFFFFF},
-      {"RED", 0x0000FF}, {"ch1", 0x00FFFF},
+      {"RED", 0x0000FF}, {"ch1", 0x00FFFF}, {"MARKer", 0x0080FF}, {"marker", 0x0080FF},
       // Neither the short nor the whole keyword: black.
       {"", 0}, {"WHI", 0}, {"WHITEX", 0}, {"CH5", 0}, {"BLUE", 0}, {"CH1 ", 0},
   };

@@ -17,7 +17,7 @@ void DrawAnnotation(platform::Picture& s) {
     s.SetForeColor(0);
     s.Box(x, y, x + w, y + h, true);
     s.SetForeColor(colour);
-  } else if (ScpiKeywordIs(bg, "INVerse")) {
+  } else if (ScpiKeywordIs(bg, "INVerted")) {
     s.SetForeColor(colour);
     s.Box(x, y, x + w, y + h, true);
     s.SetForeColor(0);

@@ -104,7 +104,7 @@ uint32_t ColorOf(const std::string& keyword) {
   const Entry table[] = {
       {"CH1", ChannelColor(1)}, {"CH2", ChannelColor(2)}, {"CH3", ChannelColor(3)},
       {"CH4", ChannelColor(4)}, {"DIG", 0xFFFF80},        {"MATH", MathColor},
-      {"REF", 0x0040C0},        {"MARK", 0x0080FF},       {"WHITe", 0xFFFFFF},
+      {"REF", 0x0040C0},        {"MARKer", 0x0080FF},     {"WHITe", 0xFFFFFF},
       {"RED", 0x0000FF},
   };
   for (const Entry& e : table)
