@@ -53,12 +53,6 @@ bool Sample(const ChannelArrays& arr, int n, int64_t i, double& out) {
   return true;
 }
 
-// Height of the voltage u in a band, held inside it.
-double BandY(double u, double top, double bottom) {
-  const double y = (TraceVoltSpan / 2 - u) / TraceVoltSpan * (bottom - top) + top;
-  return std::clamp(y, top, bottom);
-}
-
 struct Shown {
   double k = 0;
   bool kValid = false;
@@ -95,6 +89,33 @@ bool Scaling(int16_t n, Shown& v) {
   return ok;
 }
 
+// Draws the segments from point i to point i + 1, i = lo .. hi - 1, that
+// drawn(i, x1, y1, x2, y2) accepts, in the batch's colour. point(i, x, y)
+// gives the points, a chunk at a time; each unbroken stretch of accepted
+// segments goes to the batch as one joined line.
+template <class Point, class Drawn>
+void DrawStretches(platform::Picture::LineBatch& batch, int64_t lo, int64_t hi, Point point, Drawn drawn) {
+  constexpr int64_t kChunk = 4096;
+  double xs[kChunk + 1], ys[kChunk + 1];
+  for (int64_t base = lo; base < hi; base += kChunk) {
+    const int64_t m = std::min(kChunk, hi - base);  // segments base .. base + m - 1
+    for (int64_t j = 0; j <= m; ++j) point(base + j, xs[j], ys[j]);
+    int64_t runStart = -1;
+    auto endRun = [&](int64_t j) {
+      if (runStart >= 0) batch.AddJoined(xs + runStart, ys + runStart, static_cast<size_t>(j - runStart + 1));
+      runStart = -1;
+    };
+    for (int64_t j = 0; j < m; ++j) {
+      if (!drawn(base + j, xs[j], ys[j], xs[j + 1], ys[j + 1])) {
+        endRun(j);
+        continue;
+      }
+      if (runStart < 0) runStart = j;
+    }
+    endRun(m);
+  }
+}
+
 bool DrawWave(int16_t n, const Shown& v) {
   using namespace acquisition;
   if (!v.kValid || TraceTimeSpan == 0 || TraceVoltSpan == 0 || !std::isfinite(TraceTimeSpan) ||
@@ -113,11 +134,7 @@ bool DrawWave(int16_t n, const Shown& v) {
   const double xScale = (GridRight - GridLeft) / TraceTimeSpan;
   const double yScale = (GridBottom - GridTop) / TraceVoltSpan;
   const double halfSpan = TraceVoltSpan / 2;
-  const double gl = GridLeft, gt = GridTop, gb = GridBottom;
-  auto xOf = [&](int64_t i) { return (times[i] * k - tFirst) * xScale + gl; };
-  auto yOf = [&](int64_t i) { return std::clamp((halfSpan - (volts[i] - offset)) * yScale + gt, gt, gb); };
-  const double gr = GridRight;
-  auto inside = [gl, gr](double x) { return x >= gl && x <= gr; };
+  const double gl = GridLeft, gr = GridRight, gt = GridTop, gb = GridBottom;
   int32_t* plotX = PlotX[n].data();
   int32_t* plotY = PlotY[n].data();
   const int64_t plotSize = static_cast<int64_t>(std::min(PlotX[n].size(), PlotY[n].size()));
@@ -125,46 +142,26 @@ bool DrawWave(int16_t n, const Shown& v) {
   platform::Picture& s = frmKeysight::picScreen;
   s.SetForeColor(ChannelColor(n));
   platform::Picture::LineBatch batch(s);
-  // Points are computed a chunk at a time; each unbroken stretch of drawn
-  // segments goes to the batch as one joined line.
-  constexpr int64_t kChunk = 4096;
-  double xs[kChunk + 1], ys[kChunk + 1];
-  for (int64_t base = lo; base < hi; base += kChunk) {
-    const int64_t m = std::min(kChunk, hi - base);  // segments base .. base + m - 1
-    for (int64_t j = 0; j <= m; ++j) {
-      xs[j] = xOf(base + j);
-      ys[j] = yOf(base + j);
+  auto point = [=](int64_t i, double& x, double& y) {
+    x = (times[i] * k - tFirst) * xScale + gl;
+    y = std::clamp((halfSpan - (volts[i] - offset)) * yScale + gt, gt, gb);
+  };
+  double startX = TraceStartX, endX = TraceEndX;
+  auto drawn = [=, &startX, &endX](int64_t i, double x1, double y1, double x2, double y2) {
+    if (!(x1 >= gl && x1 <= gr)) return false;
+    if (i == lo) startX = x1;
+    if (!(x2 >= gl && x2 <= gr)) return false;
+    if (i == hi - 1) endX = x2;
+    if (std::isnan(y1) || std::isnan(y2)) return false;
+    if (i < plotSize) {
+      plotX[i] = RoundOnScreen(x1);
+      plotY[i] = RoundOnScreen(y1);
     }
-    int64_t runStart = -1;
-    auto endRun = [&](int64_t j) {
-      if (runStart >= 0) batch.AddJoined(xs + runStart, ys + runStart, static_cast<size_t>(j - runStart + 1));
-      runStart = -1;
-    };
-    for (int64_t j = 0; j < m; ++j) {
-      const int64_t i = base + j;
-      const double x1 = xs[j], y1 = ys[j], x2 = xs[j + 1], y2 = ys[j + 1];
-      if (!inside(x1)) {
-        endRun(j);
-        continue;
-      }
-      if (i == lo) TraceStartX = x1;
-      if (!inside(x2)) {
-        endRun(j);
-        continue;
-      }
-      if (i == hi - 1) TraceEndX = x2;
-      if (std::isnan(y1) || std::isnan(y2)) {
-        endRun(j);
-        continue;
-      }
-      if (i < plotSize) {
-        plotX[i] = RoundOnScreen(x1);
-        plotY[i] = RoundOnScreen(y1);
-      }
-      if (runStart < 0) runStart = j;
-    }
-    endRun(m);
-  }
+    return true;
+  };
+  DrawStretches(batch, lo, hi, point, drawn);
+  TraceStartX = startX;
+  TraceEndX = endX;
   return true;
 }
 
@@ -213,29 +210,42 @@ bool Overview(int16_t n) {
       !std::isfinite(TraceVoltSpan))
     return false;
   platform::Picture& s = frmKeysight::picScreen;
-  const double width = GridRight - GridLeft;
+  const double gl = GridLeft, gr = GridRight, ot = OverviewTop, ob = OverviewBottom;
+  const double xScale = (gr - gl) / TraceTimeSpan;
+  const double yScale = (ob - ot) / TraceVoltSpan;
+  const double halfSpan = TraceVoltSpan / 2;
   const double xi = XIncrement[n], xo = XOrigin[n];
   const double* volts = Volts[n].data();
-  const uint32_t colour = ChannelColor(n);
-  double wl = GridLeft, wr = GridRight;
+  double wl = gl, wr = gr;
+  // The whole record, centred on 0 V; segments starting within 10 twips of
+  // the strip's edges are left out.
+  auto point = [&](int64_t i, double& x, double& y) {
+    x = ((i * xi + xo) - xo) * xScale + gl;
+    y = std::clamp((halfSpan - volts[i]) * yScale + ot, ot, ob);
+  };
+  auto drawn = [&](int64_t i, double x1, double y1, double x2, double y2) {
+    if (!(x1 <= gr - 10 && x1 >= gl + 10)) return false;
+    if (!(x2 <= gr && x2 >= gl)) return false;
+    if (i == ZoomStart) wl = x1;
+    if (i == static_cast<int64_t>(ZoomEnd) - 1) wr = x2;
+    return !std::isnan(y1) && !std::isnan(y2);
+  };
   {
+    // In the channel colour inside the shown window, grey outside, drawn in
+    // index order.
     platform::Picture::LineBatch batch(s);
-    for (int64_t i = 0; i + 1 < count; ++i) {
-      const double t1 = i * xi + xo, t2 = (i + 1) * xi + xo;
-      const double x1 = (t1 - xo) / TraceTimeSpan * width + GridLeft;
-      if (!(x1 <= GridRight - 10 && x1 >= GridLeft + 10)) continue;
-      const double x2 = (t2 - xo) / TraceTimeSpan * width + GridLeft;
-      if (!(x2 <= GridRight && x2 >= GridLeft)) continue;
-      const double y1 = BandY(volts[i], OverviewTop, OverviewBottom);
-      const double y2 = BandY(volts[i + 1], OverviewTop, OverviewBottom);
-      s.SetForeColor(ZoomStart <= i && i <= ZoomEnd ? colour : kOutsideGrey);
-      if (!std::isnan(y1) && !std::isnan(y2)) batch.Add(x1, y1, x2, y2);
-      if (i == ZoomStart) wl = x1;
-      if (i == static_cast<int64_t>(ZoomEnd) - 1) wr = x2;
-    }
+    const int64_t last = count - 1;  // segments 0 .. last - 1
+    const int64_t inFrom = std::clamp<int64_t>(ZoomStart, 0, std::max<int64_t>(last, 0));
+    const int64_t inTo = std::clamp<int64_t>(static_cast<int64_t>(ZoomEnd) + 1, inFrom, std::max<int64_t>(last, 0));
+    s.SetForeColor(kOutsideGrey);
+    DrawStretches(batch, 0, inFrom, point, drawn);
+    s.SetForeColor(ChannelColor(n));
+    DrawStretches(batch, inFrom, inTo, point, drawn);
+    s.SetForeColor(kOutsideGrey);
+    DrawStretches(batch, inTo, last, point, drawn);
   }
   s.SetForeColor(kWindowOrange);
-  s.Box(wl, OverviewTop + 30, wr, OverviewBottom - 30, false);
+  s.Box(wl, ot + 30, wr, ob - 30, false);
   return true;
 }
 
