@@ -6,11 +6,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <set>
 
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
 #include "display/cursors.h"
+#include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
@@ -301,8 +303,15 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
             (Calls{"ResetDataBuffers()", "OpenInstrument()", "ClearMarkers()", "ReadScopeState()", "ID_Sweep(True)"}));
   EXPECT_FALSE(Action("ID_CH3")->isVisible());
   instrument::ScopeView = false;
-  EXPECT_EQ(ClickTo("ID_Remote", 0),
-            (Calls{"ResetDataBuffers()", "CloseInstrument()", "ClearMarkers()", "DrawScreen(False,False)"}));
+  frmKeysight::picScreen.SetRecording(true);
+  EXPECT_EQ(ClickTo("ID_Remote", 0), (Calls{"ResetDataBuffers()", "CloseInstrument()", "ClearMarkers()"}));
+  // The empty graticule of the spectrum view: cleared, no panel texts.
+  const auto& drawn = frmKeysight::picScreen.Calls();
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                          [](const auto& c) { return c.kind == platform::PictureCall::Kind::Clear; }),
+            1);
+  EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(),
+                           [](const auto& c) { return c.kind == platform::PictureCall::Kind::Print; }));
 }
 
 TEST_F(DispatcherTest, LinkStateFlagsFollowTheirToggles) {

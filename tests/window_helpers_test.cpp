@@ -239,18 +239,18 @@ class OnTopTest : public StateTest {
 
 TEST_F(OnTopTest, SwitchKeepsPlaceAndSizeAndShowsTheWindow) {
   window.move(50, 60);
-  window.resize(300, 200);
+  window.resize(900, 700);
   mainwin::SetFormOnTop(window, true);
   EXPECT_TRUE(TopMost());
   EXPECT_TRUE(mainwin::OnTop);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.pos(), QPoint(50, 60));
-  EXPECT_EQ(window.size(), QSize(300, 200));
+  EXPECT_EQ(window.size(), QSize(900, 700));
   mainwin::SetFormOnTop(window, false);
   EXPECT_FALSE(TopMost());
   EXPECT_FALSE(mainwin::OnTop);
   EXPECT_EQ(window.pos(), QPoint(50, 60));
-  EXPECT_EQ(window.size(), QSize(300, 200));
+  EXPECT_EQ(window.size(), QSize(900, 700));
 }
 
 TEST_F(OnTopTest, DialogTakesATopMostWindowOutOfTheBandWhileOpen) {

@@ -3,6 +3,5 @@
 #include "acquisition/zoom.h"
 
 namespace acquisition {
-double ZoomMode = 0;
 double LastFftSampleRateK = 0;
 }  // namespace acquisition

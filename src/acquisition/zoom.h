@@ -4,9 +4,10 @@
 
 namespace acquisition {
 
-void Zoom(int16_t mode);
+extern int32_t ZoomStart;  // first sample (time view) or bin (spectrum) shown
+extern int32_t ZoomEnd;    // last one
+extern double ZoomMode;    // the last time-window zoom: 0 in, 1 out, 2 whole record
 
-// Last zoom command: 0 in, 1 out, 2 whole record.
-extern double ZoomMode;
+void Zoom(int16_t mode);
 
 }  // namespace acquisition

@@ -21,6 +21,9 @@ struct CursorState {
   int16_t Source = 0;
 };
 
+// A mouse button is held on the screen (the overview trace is not drawn).
+extern bool MouseDown;
+
 // Entry 1 is cursor L, entry 2 cursor R; entry 0 is never shown.
 extern std::array<CursorState, 3> Cursors;
 

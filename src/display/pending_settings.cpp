@@ -5,6 +5,4 @@
 
 namespace display {
 float MarkerSize = 0;
-uint32_t MathColor = 0;
-QImage ScreenShotImage() { return {}; }
 }  // namespace display

@@ -5,6 +5,10 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
 #include "display/cursors.h"
+#include "display/format.h"
+#include "display/layout.h"
+#include "display/surfaces.h"
+#include "display/trace.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
@@ -28,6 +32,10 @@ void ResetAllState() {
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
   mainwin::ResetWindowHelpers();
+  display::ResetFormat();
+  display::ResetLayout();
+  display::ResetTrace();
+  frmKeysight::ResetSurfaces();
   mainwin::ResetToolbarSetup();
   instrument::ResetPollState();
   display::ResetCursors();
