@@ -21,6 +21,7 @@
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
 #include "support/main_window_fixture.h"
+#include "support/sim_link.h"
 
 using frmKeysight::SSActiveToolBars1;
 using Calls = std::vector<std::string>;
@@ -34,33 +35,62 @@ class DispatcherTest : public MainWindowTest {
     platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
     platform::SaveSetting("Veltrane", "Setup", "DSO", "1");
     instrument::DvmOption = instrument::WgenOption = true;
+    link.Start();
     Connect(true);
   }
-  // The link state the tool bar is adapted to.
+  void TearDown() override {
+    link.Stop();
+    MainWindowTest::TearDown();
+  }
+  // Opens or closes the link to the simulated instrument and adapts the
+  // tool bar to it.
   void Connect(bool up) {
-    instrument::Connected = up;
+    if (up && !instrument::Connected) instrument::OpenInstrument();
+    if (!up) instrument::CloseInstrument();
+    ASSERT_EQ(instrument::Connected, up);
     mainwin::SetToolbar();
     Take();
+    link.Mark();
+  }
+  // The link went down by the tool's own doing: the session is closed, the
+  // poll stopped and the lamp grey.
+  static void ExpectClosed(const std::string& why) {
+    EXPECT_FALSE(instrument::Connected) << why;
+    EXPECT_FALSE(frmKeysight::tmrRefresh.Enabled()) << why;
+    EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0xC0C0C0u) << why;
+  }
+  struct Seen {
+    Calls calls;  // operations still to be built, by their recorded calls
+    Calls sent;   // lines the instrument received, without the error drain
+  };
+  Seen Observe() {
+    Seen s;
+    s.calls = Take();
+    s.sent = link.Sent();
+    return s;
   }
   // Clicks until the tool shows the state, then reports only the last click.
-  Calls ClickTo(const std::string& key, int state) {
+  Seen ClickTo(const std::string& key, int state) {
     Click(key);
     if (SSActiveToolBars1.State(key) != state) {
-      Take();
+      Observe();
       Click(key);
     }
-    return Take();
+    return Observe();
   }
-  Calls ClickOnce(const std::string& key) {
+  Seen ClickOnce(const std::string& key) {
     Click(key);
-    return Take();
+    return Observe();
   }
+  SimLink link;
 };
 
 struct Route {
   const char* key;
   int state;  // the tool's state after the click (toggles)
   Calls calls;
+  Calls sent = {};
+  bool closes = false;  // the tool closes the link (reconnected afterwards)
 };
 
 // Connected, MenuChannel 3, instrument stopped, cursors L and R placed.
@@ -74,7 +104,7 @@ const Route kRoutes[] = {
     {"ID_HLP", 0, {}},
     {"ID_CSR2", 1, {"SetCursorSource(\"ID_CSR2\")"}},
     // The set-up re-selects the spectrum unit, whose handler clears the markers.
-    {"ID_Settings", 0, {"CloseInstrument()", "CreateForm(\"frmSettings\")", "ClearMarkers()"}},
+    {"ID_Settings", 0, {"CreateForm(\"frmSettings\")", "ClearMarkers()"}, {}, true},
     {"ID_About", 0, {"CreateForm(\"frmAbout\")"}},
     {"ID_TOP", 1, {}},
     {"ID_TOP", 0, {}},
@@ -93,8 +123,8 @@ const Route kRoutes[] = {
     {"ID_DC", 1, {"SetChannelCoupling(3,True)"}},
     {"ID_BW", 1, {"SetChannelBwLimit(3,1)"}},
     {"ID_BW", 0, {"SetChannelBwLimit(3,0)"}},
-    {"ID_CHANINV", 1, {"SendCommand(\":CHANnel3:INV 1\")", "ID_Sweep(True)"}},
-    {"ID_CHANINV", 0, {"SendCommand(\":CHANnel3:INV 0\")", "ID_Sweep(True)"}},
+    {"ID_CHANINV", 1, {"ID_Sweep(True)"}, {":CHANnel3:INV 1"}},
+    {"ID_CHANINV", 0, {"ID_Sweep(True)"}, {":CHANnel3:INV 0"}},
     {"ID_CHANLBL", 0, {"CreateForm(\"frmChannelLabel\")"}},
     {"ID_OFS", 0, {"SetChannelOffset(3,1.5)"}},
     {"ID_OFZ", 0, {"SetChannelOffset(3,0)"}},
@@ -121,8 +151,8 @@ const Route kRoutes[] = {
     {"ID_TGSN", 1, {"SetTriggerSweep(0)"}},
     {"ID_TGNR", 1, {"SetTriggerNoiseReject(True)"}},
     {"ID_TGL", 0, {"SetTriggerLevel(1.5)"}},
-    {"ID_TGZ", 0, {"SendCommand(\":TRIGger:LEVel:ASETup\")", "ID_Sweep(True)"}},
-    {"ID_TGF", 0, {"SendCommand(\":TRIGger:FORCe\")", "ID_Sweep(True)"}},
+    {"ID_TGZ", 0, {"ID_Sweep(True)"}, {":TRIGger:LEVel:ASETup"}},
+    {"ID_TGF", 0, {"ID_Sweep(True)"}, {":TRIGger:FORCe"}},
     {"ID_TGHOZ", 0, {"SetTriggerHoldoff(0)"}},
     {"ID_TGHOL", 0, {"SetTriggerHoldoff(.002)"}},
     {"ID_TMM", 1, {"SetTimebaseMode(\"ID_TMM\")"}},
@@ -132,9 +162,9 @@ const Route kRoutes[] = {
     {"ID_TRL", 1, {"SetTimebaseReference(\"ID_TRL\")"}},
     {"ID_TRC", 1, {"SetTimebaseReference(\"ID_TRC\")"}},
     {"ID_TRR", 1, {"SetTimebaseReference(\"ID_TRR\")"}},
-    {"ID_DISPLBL", 1, {"SendCommand(\":DISPlay:LABel 1\")", "ID_Sweep(False)"}},
-    {"ID_DISPLBL", 0, {"SendCommand(\":DISPlay:LABel 0\")", "ID_Sweep(False)"}},
-    {"ID_DISPCLR", 0, {"SendCommand(\":DISPlay:CLEar\")"}},
+    {"ID_DISPLBL", 1, {"ID_Sweep(False)"}, {":DISPlay:LABel 1"}},
+    {"ID_DISPLBL", 0, {"ID_Sweep(False)"}, {":DISPlay:LABel 0"}},
+    {"ID_DISPCLR", 0, {}, {":DISPlay:CLEar"}},
     {"ID_DISPANN", 0, {"CreateForm(\"frmAnnotation\")"}},
     {"ID_DVM", 1, {"SetDvmEnable(1,True)"}},
     {"ID_DVM", 0, {"SetDvmEnable(0,True)"}},
@@ -175,8 +205,8 @@ const Route kRoutes[] = {
     {"ID_PERSCLR", 0, {"SetPersistence(\"ID_PERSCLR\",False)"}},
     {"ID_EDGE", 0, {}},
     {"ID_SR", 0, {}},
-    // Closing the window shuts down, which closes the link a second time.
-    {"ID_Exit", 0, {"CloseInstrument()", "CloseInstrument()"}},
+    // Closing the window shuts down too, which closes the link once more.
+    {"ID_Exit", 0, {}, {}, true},
 };
 
 TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
@@ -189,8 +219,16 @@ TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
   display::Cursors[1].Active = display::Cursors[2].Active = true;
   for (const auto& r : kRoutes) {
     frmKeysight::lblScreen.SetCaption("old");
-    EXPECT_EQ(ClickTo(r.key, r.state), r.calls) << r.key << " state " << r.state;
+    Seen seen = ClickTo(r.key, r.state);
+    EXPECT_EQ(seen.calls, r.calls) << r.key << " state " << r.state;
+    EXPECT_EQ(seen.sent, r.sent) << r.key << " state " << r.state;
     EXPECT_EQ(frmKeysight::lblScreen.Caption(), "") << r.key;
+    if (r.closes) {
+      ExpectClosed(r.key);
+      Connect(true);
+    } else {
+      EXPECT_TRUE(instrument::Connected) << r.key;
+    }
   }
 }
 
@@ -252,21 +290,27 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_About", {"CreateForm(\"frmAbout\")"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ClickOnce(c.key), c.calls) << c.key;
+  for (const auto& c : cases) {
+    Seen seen = ClickOnce(c.key);
+    EXPECT_EQ(seen.calls, c.calls) << c.key;
+    EXPECT_EQ(seen.sent, Calls{}) << c.key;
+  }
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
   OpenMenu("mnu_Oscilloscope");
   EXPECT_EQ(Take(), Calls{});
 
   Connect(true);
-  EXPECT_EQ(ClickOnce("ID_Open"), Calls{});  // a data file opens only offline
+  EXPECT_EQ(ClickOnce("ID_Open").calls, Calls{});  // a data file opens only offline
 }
 
 TEST_F(DispatcherTest, KeysAreComparedExactly) {
   mainwin::MenuChannel = 2;
   display::Cursors[1].YDivisions = -2;
-  EXPECT_EQ(ClickTo("ID_CHANINV", 1), (Calls{"SendCommand(\":CHANnel2:INV 1\")", "ID_Sweep(True)"}));
-  EXPECT_EQ(ClickOnce("ID_TGL"), Calls{"SetTriggerLevel(-2)"});
-  EXPECT_EQ(ClickTo("ID_TGLINE", 1), Calls{"SetTriggerSource(7,True)"});
+  Seen inv = ClickTo("ID_CHANINV", 1);
+  EXPECT_EQ(inv.calls, Calls{"ID_Sweep(True)"});
+  EXPECT_EQ(inv.sent, Calls{":CHANnel2:INV 1"});
+  EXPECT_EQ(ClickOnce("ID_TGL").calls, Calls{"SetTriggerLevel(-2)"});
+  EXPECT_EQ(ClickTo("ID_TGLINE", 1).calls, Calls{"SetTriggerSource(7,True)"});
   // The model finds "id_ch2" ignoring case; the handler does not take it for a channel tool.
   Connect(false);
   platform::Tool odd;
@@ -290,21 +334,32 @@ TEST_F(DispatcherTest, TheSixMenusOpeningsRefreshOnlyTheThreeThatAsk) {
 }
 
 TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
-  // The link stand-in never comes up: no read-back, no sweep.
+  // No address: the link does not come up, so no read-back and no sweep.
   Connect(false);
+  const std::string address = instrument::VisaAddress;
+  instrument::VisaAddress = "";
   acquisition::SpectrumReady = true;
-  EXPECT_EQ(ClickTo("ID_Remote", 1), (Calls{"ResetDataBuffers()", "OpenInstrument()", "ClearMarkers()"}));
+  Seen failed = ClickOnce("ID_Remote");
+  EXPECT_EQ(failed.calls, (Calls{"ResetDataBuffers()", "ClearMarkers()"}));
+  EXPECT_FALSE(instrument::Connected);
+  EXPECT_EQ(SSActiveToolBars1.State("ID_Remote"), 0);  // released again
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "VISA Address empty");
   EXPECT_FALSE(acquisition::SpectrumReady);
   EXPECT_EQ(ui.pointers, (std::vector<platform::Pointer>{platform::Pointer::Hourglass, platform::Pointer::Default}));
   // Up: read back and sweep, on a tool bar adapted to the instrument.
-  instrument::Connected = true;
+  instrument::VisaAddress = address;
   platform::SaveSetting("Veltrane", "Setup", "Channels", "2");
-  EXPECT_EQ(ClickTo("ID_Remote", 1),
-            (Calls{"ResetDataBuffers()", "OpenInstrument()", "ClearMarkers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  EXPECT_EQ(ClickTo("ID_Remote", 1).calls,
+            (Calls{"ResetDataBuffers()", "ClearMarkers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  EXPECT_TRUE(instrument::Connected);
+  EXPECT_TRUE(frmKeysight::tmrRefresh.Enabled());
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
   EXPECT_FALSE(Action("ID_CH3")->isVisible());
   instrument::ScopeView = false;
   frmKeysight::picScreen.SetRecording(true);
-  EXPECT_EQ(ClickTo("ID_Remote", 0), (Calls{"ResetDataBuffers()", "CloseInstrument()", "ClearMarkers()"}));
+  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, (Calls{"ResetDataBuffers()", "ClearMarkers()"}));
+  ExpectClosed("ID_Remote released");
   // The empty graticule of the spectrum view: cleared, no panel texts.
   const auto& drawn = frmKeysight::picScreen.Calls();
   EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
@@ -320,7 +375,7 @@ TEST_F(DispatcherTest, LinkStateFlagsFollowTheirToggles) {
   ClickTo("ID_Refresh", 0);
   EXPECT_FALSE(instrument::AutoRefresh);
   instrument::ScopeStopped = false;
-  EXPECT_EQ(ClickTo("ID_MDI", 1), Calls{"ID_Sweep(True)"});
+  EXPECT_EQ(ClickTo("ID_MDI", 1).calls, Calls{"ID_Sweep(True)"});
   EXPECT_TRUE(instrument::MdiSpectrumOn);
   ClickTo("ID_MDI", 0);
   EXPECT_FALSE(instrument::MdiSpectrumOn);
@@ -329,16 +384,16 @@ TEST_F(DispatcherTest, LinkStateFlagsFollowTheirToggles) {
 TEST_F(DispatcherTest, HoldOffFromCursorsNeedsBothInTheTimeView) {
   instrument::ScopeView = false;
   display::Cursors[1].Active = display::Cursors[2].Active = true;
-  EXPECT_EQ(ClickOnce("ID_TGHOL"), Calls{});  // spectrum view: nothing at all
+  EXPECT_EQ(ClickOnce("ID_TGHOL").calls, Calls{});  // spectrum view: nothing at all
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
   instrument::ScopeView = true;
   display::Cursors[2].Active = false;
-  EXPECT_EQ(ClickOnce("ID_TGHOL"), Calls{});
+  EXPECT_EQ(ClickOnce("ID_TGHOL").calls, Calls{});
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "HoldOff error: Cursors not set");
   display::Cursors[1].XValue = 5e-6;
   display::Cursors[2].XValue = 1e-6;
   display::Cursors[2].Active = true;
-  EXPECT_EQ(ClickOnce("ID_TGHOL"), Calls{"SetTriggerHoldoff(-4E-06)"});  // the setter takes the size
+  EXPECT_EQ(ClickOnce("ID_TGHOL").calls, Calls{"SetTriggerHoldoff(-4E-06)"});  // the setter takes the size
 }
 
 TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
@@ -351,7 +406,7 @@ TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
   EXPECT_EQ(Take(), Calls{});
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");  // every click clears the status line
   EXPECT_TRUE(Action("ID_TGNR")->isChecked());
-  EXPECT_EQ(ClickOnce("ID_TGNR"), Calls{"SetTriggerNoiseReject(False)"});  // the user's switch sends
+  EXPECT_EQ(ClickOnce("ID_TGNR").calls, Calls{"SetTriggerNoiseReject(False)"});  // the user's switch sends
 }
 
 TEST_F(DispatcherTest, VoltsPerDivisionStepsStayInsideTheTable) {
@@ -371,8 +426,9 @@ TEST_F(DispatcherTest, VoltsPerDivisionStepsStayInsideTheTable) {
   };
   for (const auto& c : cases) {
     mainwin::VScaleIndex = c.index;
-    EXPECT_EQ(ClickOnce(c.key), (Calls{std::string("SendCommand(\"") + c.command + "\")", "ID_Sweep(True)"}))
-        << c.key << " from " << c.index;
+    Seen seen = ClickOnce(c.key);
+    EXPECT_EQ(seen.calls, Calls{"ID_Sweep(True)"}) << c.key << " from " << c.index;
+    EXPECT_EQ(seen.sent, Calls{c.command}) << c.key << " from " << c.index;
     EXPECT_EQ(mainwin::VScaleIndex, c.after);
   }
 }
@@ -383,27 +439,29 @@ TEST_F(DispatcherTest, VoltsPerDivisionBeyondSixteenBitsIsSentWhole) {
   mainwin::VScaleTable[1] = 500000;
   mainwin::VScaleIndex = 1;
   instrument::TriggerChannel = 1;
-  EXPECT_EQ(ClickOnce("ID_VDN"), (Calls{"SendCommand(\":CHANnel1:SCALe 50000mV\")", "ID_Sweep(True)"}));
+  EXPECT_EQ(ClickOnce("ID_VDN").sent, Calls{":CHANnel1:SCALe 50000mV"});
   mainwin::VScaleIndex = 2;
-  EXPECT_EQ(ClickOnce("ID_VDN"), (Calls{"SendCommand(\":CHANnel1:SCALe 500000mV\")", "ID_Sweep(True)"}));
+  EXPECT_EQ(ClickOnce("ID_VDN").sent, Calls{":CHANnel1:SCALe 500000mV"});
   mainwin::VScaleTable[0] = 1e10;  // no whole 32-bit number: nothing is sent
-  EXPECT_EQ(ClickOnce("ID_VDN"), Calls{"ID_Sweep(True)"});
+  Seen none = ClickOnce("ID_VDN");
+  EXPECT_EQ(none.sent, Calls{});
+  EXPECT_EQ(none.calls, Calls{"ID_Sweep(True)"});
 }
 
 TEST_F(DispatcherTest, TimeBaseStepsMoveTheSelectionAndStopAtBothEnds) {
   QComboBox* tb = Combo("ID_TB");
   tb->setCurrentIndex(10);  // the user's choice sends its label
   EXPECT_EQ(Take(), Calls{"SetTimebaseScale(\"500.0nS/\")"});
-  EXPECT_EQ(ClickOnce("ID_TBUP"), Calls{"SetTimebaseScale(\"1.00µS/\")"});
+  EXPECT_EQ(ClickOnce("ID_TBUP").calls, Calls{"SetTimebaseScale(\"1.00µS/\")"});
   EXPECT_EQ(tb->currentIndex(), 11);
-  EXPECT_EQ(ClickOnce("ID_TBDN"), Calls{"SetTimebaseScale(\"500.0nS/\")"});
+  EXPECT_EQ(ClickOnce("ID_TBDN").calls, Calls{"SetTimebaseScale(\"500.0nS/\")"});
   tb->setCurrentIndex(0);
   Take();
-  EXPECT_EQ(ClickOnce("ID_TBDN"), Calls{});
+  EXPECT_EQ(ClickOnce("ID_TBDN").calls, Calls{});
   EXPECT_EQ(tb->currentIndex(), 0);
   tb->setCurrentIndex(34);
   Take();
-  EXPECT_EQ(ClickOnce("ID_TBUP"), Calls{});
+  EXPECT_EQ(ClickOnce("ID_TBUP").calls, Calls{});
   EXPECT_EQ(tb->currentIndex(), 34);
   // A selection made from code inside the read-back's bracket sends nothing.
   {

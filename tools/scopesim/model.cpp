@@ -1,4 +1,5 @@
 #include "model.h"
+#include "status.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -117,7 +118,7 @@ void QueueError(SimState& s, int code, const std::string& text) {
   s.errors.push_back({code, text});
 }
 
-Instrument::Instrument() : table_(BuildTable()) {}
+Instrument::Instrument() : table_(BuildTable()) { AddStatusCommands(table_); }
 
 Response Instrument::Handle(const std::string& line) {
   Response r;

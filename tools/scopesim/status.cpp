@@ -1,0 +1,80 @@
+#include "status.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace scopesim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long long kUserRequest = 64;  // bit 6 of the standard event register
+constexpr long long kDefaultSingleMs = 200;
+
+struct Status {
+  std::string esr = "+0";  // answer of the next "*ESR?"
+  bool running = true;
+  bool armed = false;      // a single acquisition waits for its end
+  Clock::time_point singleEnd;
+  long long singleMs = kDefaultSingleMs;
+  bool armEvent = false;
+
+  bool Running() {
+    if (armed && Clock::now() >= singleEnd) {
+      armed = false;
+      running = false;
+    }
+    return running;
+  }
+};
+
+void Answer(Response& r, const std::string& t) {
+  r.kind = Response::Kind::Text;
+  r.bytes = t + "\n";
+}
+
+}  // namespace
+
+void AddStatusCommands(std::vector<Command>& table) {
+  auto st = std::make_shared<Status>();
+  auto add = [&table](const char* pattern, Handler h) { table.push_back({pattern, std::move(h)}); };
+  add("*ESR?", [st](SimState&, const Request&, Response& r) {
+    Answer(r, st->esr);
+    st->esr = "+0";
+  });
+  add(":OPERegister:CONDition?",
+      [st](SimState&, const Request&, Response& r) { Answer(r, st->Running() ? "+8" : "+0"); });
+  add(":AER?", [st](SimState&, const Request&, Response& r) {
+    Answer(r, st->armEvent ? "1" : "0");
+    st->armEvent = false;
+  });
+  add(":RUN", [st](SimState&, const Request&, Response&) {
+    st->running = st->armEvent = true;
+    st->armed = false;
+  });
+  add(":STOP", [st](SimState&, const Request&, Response&) { st->running = st->armed = false; });
+  add(":SINGle", [st](SimState&, const Request&, Response&) {
+    st->running = st->armed = st->armEvent = true;
+    st->singleEnd = Clock::now() + std::chrono::milliseconds(st->singleMs);
+  });
+  // Commands that act at once and keep nothing to read back.
+  for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar",
+                        // accepted until the instrument keeps its settings
+                        ":CHANnel#:INVert", ":CHANnel#:SCALe", ":DISPlay:LABel"})
+    add(c, [](SimState&, const Request&, Response&) {});
+
+  add(":SIMulator:KEY", [st](SimState&, const Request&, Response&) {
+    long long v = std::atoll(st->esr.c_str());
+    st->esr = "+" + std::to_string(v | kUserRequest);
+  });
+  add(":SIMulator:ESR", [st](SimState&, const Request& q, Response&) { st->esr = q.args; });
+  add(":SIMulator:SINGle", [st](SimState& s, const Request& q, Response&) {
+    char* end = nullptr;
+    long long ms = std::strtoll(q.args.c_str(), &end, 10);
+    if (q.args.empty() || !end || *end || ms < 0) return QueueError(s, -222, "Data out of range");
+    st->singleMs = ms;
+  });
+}
+
+}  // namespace scopesim
