@@ -91,16 +91,19 @@ struct Route {
   Calls calls;
   Calls sent = {};
   bool closes = false;  // the tool closes the link (reconnected afterwards)
+  const char* status = "";  // the status line afterwards
 };
 
-// Connected, MenuChannel 3, instrument stopped, cursors L and R placed.
+// Connected, MenuChannel 3 at 0.5 V/div, FFT channel 2, instrument stopped,
+// cursors L and R placed. The voltmeter's redraw finds no record to analyse.
+const char* const kNoRecord = "Analyse error";
 const Route kRoutes[] = {
-    {"ID_CH1", 1, {"SetChannelDisplay(1,True,True)"}},
-    {"ID_CH4", 0, {"SetChannelDisplay(4,False,True)"}},
+    {"ID_CH1", 1, {"ID_Sweep(True)"}, {":CHANnel1:DISPlay 1"}},
+    {"ID_CH4", 0, {"ID_Sweep(True)"}, {":CHANnel4:DISPlay 0"}},
     {"ID_DIG", 0, {"ID_Sweep(False)"}},
     {"ID_SAVIMG", 0, {}},  // the window helpers: see WindowHelperToolsReachTheirHelpers
     {"ID_MDI", 1, {"ID_Sweep(False)"}},
-    {"ID_TG3", 1, {"SetTriggerSource(3,True)"}},
+    {"ID_TG3", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce CHAN3"}},
     {"ID_HLP", 0, {}},
     {"ID_CSR2", 1, {"SetCursorSource(\"ID_CSR2\")"}},
     // The set-up re-selects the spectrum unit, whose handler clears the markers.
@@ -111,74 +114,77 @@ const Route kRoutes[] = {
     {"ID_Save", 0, {"SaveCsv()"}},
     {"ID_ScreenShoot", 0, {"ImportScreenImage()"}},
     {"ID_PRTSCR", 0, {"CopyScreenToScreenShoot()"}},
-    {"ID_Run", 1, {"RunScope()", "ID_Sweep(True)"}},
-    {"ID_Run", 0, {"StopScope()"}},
-    {"ID_Single", 1, {"RunSingle()"}},
+    {"ID_Run", 1, {"ReadScopeState()", "ID_Sweep(True)"}, {":RUN"}},
+    {"ID_Run", 0, {"ReadScopeState()"}, {":STOP"}},
+    {"ID_Single", 1, {}, {":RUN", ":SINGLE"}},
     {"ID_Single", 0, {"ID_Sweep(False)"}},
     {"ID_Refresh", 1, {"ReadScopeState()"}},
     {"ID_Refresh", 0, {}},
-    {"ID_Default", 0, {"ApplyDefaultSetup()"}},
-    {"ID_AutoScale", 0, {"RunAutoscale()"}},
-    {"ID_AC", 1, {"SetChannelCoupling(3,False)"}},
-    {"ID_DC", 1, {"SetChannelCoupling(3,True)"}},
-    {"ID_BW", 1, {"SetChannelBwLimit(3,1)"}},
-    {"ID_BW", 0, {"SetChannelBwLimit(3,0)"}},
+    {"ID_Default", 0, {}, {":SYSTem:PRESet"}},
+    {"ID_AutoScale", 0, {"ReadScopeState()", "ReadScopeState()", "ID_Sweep(True)"}, {":AUToscale", ":RUN"}},
+    {"ID_AC", 1, {"ID_Sweep(True)"}, {":CHANnel3:COUPling AC"}},
+    {"ID_DC", 1, {"ID_Sweep(True)"}, {":CHANnel3:COUPling DC"}},
+    {"ID_BW", 1, {"ID_Sweep(True)"}, {":CHANnel3:BWLimit 1"}},
+    {"ID_BW", 0, {"ID_Sweep(True)"}, {":CHANnel3:BWLimit 0"}},
     {"ID_CHANINV", 1, {"ID_Sweep(True)"}, {":CHANnel3:INV 1"}},
     {"ID_CHANINV", 0, {"ID_Sweep(True)"}, {":CHANnel3:INV 0"}},
     {"ID_CHANLBL", 0, {"CreateForm(\"frmChannelLabel\")"}},
-    {"ID_OFS", 0, {"SetChannelOffset(3,1.5)"}},
-    {"ID_OFZ", 0, {"SetChannelOffset(3,0)"}},
-    {"ID_PR01", 0, {"SetChannelProbe(3,1)"}},
-    {"ID_500", 1, {"SetChannelScale(3,\"ID_500\")"}},
-    {"ID_1", 1, {"SetChannelScale(3,\"ID_1\")"}},
-    {"ID_5000", 1, {"SetChannelScale(3,\"ID_5000\")"}},
-    {"ID_TGDIG", 0, {"SetTriggerSource(5,True)"}},
-    {"ID_TGEXT", 1, {"SetTriggerSource(6,True)"}},
-    {"ID_TGLINE", 1, {"SetTriggerSource(7,True)"}},
-    {"ID_TGWAV", 1, {"SetTriggerSource(8,True)"}},
+    {"ID_OFS", 0, {"ID_Sweep(False)"}, {":CHANnel3:OFFSet 750mV"}},
+    {"ID_OFZ", 0, {"ID_Sweep(False)"}, {":CHANnel3:OFFSet 0mV"}},
+    {"ID_PR01", 0, {"ID_Sweep(True)"}, {":CHANnel3:PROBe 1"}},
+    {"ID_500", 1, {"ID_Sweep(False)"}, {":CHANnel3:SCALe 500mV"}},
+    {"ID_1", 1, {"ID_Sweep(False)"}, {":CHANnel3:SCALe 1mV"}},
+    {"ID_5000", 1, {"ID_Sweep(False)"}, {":CHANnel3:SCALe 5000mV"}},
+    {"ID_TGDIG", 0, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce DIG"}},
+    {"ID_TGEXT", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce EXT"}},
+    {"ID_TGLINE", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce LINE"}},
+    {"ID_TGWAV", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce WGEN"}},
     {"ID_TGMOD", 1, {}},
-    {"ID_TSP", 1, {"SetTriggerSlope(\"P\")"}},
-    {"ID_TSN", 1, {"SetTriggerSlope(\"N\")"}},
-    {"ID_TSE", 1, {"SetTriggerSlope(\"E\")"}},
-    {"ID_TSA", 1, {"SetTriggerSlope(\"A\")"}},
-    {"ID_TCA", 1, {"SetTriggerCoupling(\"A\")"}},
-    {"ID_TCD", 1, {"SetTriggerCoupling(\"D\")"}},
-    {"ID_TCL", 1, {"SetTriggerCoupling(\"L\")"}},
-    {"ID_TJO", 1, {"SetTriggerReject(\"O\")"}},
-    {"ID_TJL", 1, {"SetTriggerReject(\"L\")"}},
-    {"ID_TJH", 1, {"SetTriggerReject(\"H\")"}},
-    {"ID_TGSA", 1, {"SetTriggerSweep(1)"}},
-    {"ID_TGSN", 1, {"SetTriggerSweep(0)"}},
-    {"ID_TGNR", 1, {"SetTriggerNoiseReject(True)"}},
-    {"ID_TGL", 0, {"SetTriggerLevel(1.5)"}},
+    {"ID_TSP", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:SLOPe POS"}},
+    {"ID_TSN", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:SLOPe NEG"}},
+    {"ID_TSE", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:SLOPe EITH"}},
+    {"ID_TSA", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:SLOPe ALT"}},
+    {"ID_TCA", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:COUPLing AC"}},
+    {"ID_TCD", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:COUPLing DC"}},
+    {"ID_TCL", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:COUPLing LFR"}},
+    {"ID_TJO", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:REJect OFF"}},
+    {"ID_TJL", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:REJect LF"}},
+    {"ID_TJH", 1, {"ID_Sweep(True)"}, {":Trigger:EDGE:REJect HF"}},
+    {"ID_TGSA", 1, {}, {":TRIGger:SWEep AUTO"}},
+    {"ID_TGSN", 1, {}, {":TRIGger:SWEep NORMal"}},
+    {"ID_TGNR", 1, {}, {":TRIGger:NREJect 1"}},
+    {"ID_TGL", 0, {"ID_Sweep(True)"}, {":TRIGger:EDGE:LEVel -.75"}},  // trigger on channel 3
     {"ID_TGZ", 0, {"ID_Sweep(True)"}, {":TRIGger:LEVel:ASETup"}},
     {"ID_TGF", 0, {"ID_Sweep(True)"}, {":TRIGger:FORCe"}},
-    {"ID_TGHOZ", 0, {"SetTriggerHoldoff(0)"}},
-    {"ID_TGHOL", 0, {"SetTriggerHoldoff(.002)"}},
-    {"ID_TMM", 1, {"SetTimebaseMode(\"ID_TMM\")"}},
-    {"ID_TMW", 1, {"SetTimebaseMode(\"ID_TMW\")"}},
-    {"ID_TMX", 1, {"SetTimebaseMode(\"ID_TMX\")"}},
-    {"ID_TMR", 1, {"SetTimebaseMode(\"ID_TMR\")"}},
-    {"ID_TRL", 1, {"SetTimebaseReference(\"ID_TRL\")"}},
-    {"ID_TRC", 1, {"SetTimebaseReference(\"ID_TRC\")"}},
-    {"ID_TRR", 1, {"SetTimebaseReference(\"ID_TRR\")"}},
+    {"ID_TGHOZ", 0, {"ID_Sweep(True)"}, {":TRIGger:HOLDoff 4E-08"}},
+    {"ID_TGHOL", 0, {"ID_Sweep(True)"}, {":TRIGger:HOLDoff .002"}},
+    {"ID_TMM", 1, {"ID_Sweep(True)"}, {":TIMebase:MODE MAIN"}},
+    {"ID_TMW", 1, {}, {":TIMebase:MODE WIND"}},
+    {"ID_TMX", 1, {}, {":TIMebase:MODE XY"}},
+    {"ID_TMR", 1, {}, {":TIMebase:MODE ROLL"}},
+    {"ID_TRL", 1, {"ID_Sweep(True)"}, {":TIMebase:REFerence LEFT"}},
+    {"ID_TRC", 1, {"ID_Sweep(True)"}, {":TIMebase:REFerence CENTER"}},
+    {"ID_TRR", 1, {"ID_Sweep(True)"}, {":TIMebase:REFerence RIGHT"}},
     {"ID_DISPLBL", 1, {"ID_Sweep(False)"}, {":DISPlay:LABel 1"}},
     {"ID_DISPLBL", 0, {"ID_Sweep(False)"}, {":DISPlay:LABel 0"}},
     {"ID_DISPCLR", 0, {}, {":DISPlay:CLEar"}},
     {"ID_DISPANN", 0, {"CreateForm(\"frmAnnotation\")"}},
-    {"ID_DVM", 1, {"SetDvmEnable(1,True)"}},
-    {"ID_DVM", 0, {"SetDvmEnable(0,True)"}},
-    {"ID_DVMCH1", 1, {"SetDvmSource(1)"}},
-    {"ID_DVMCH4", 1, {"SetDvmSource(4)"}},
-    {"ID_DVMM1", 1, {"SetDvmMode(1)"}},
-    {"ID_DVMM3", 1, {"SetDvmMode(3)"}},
-    {"ID_ADVM", 1, {"SetDvmAutoRange(1)"}},
-    {"ID_ADVM", 0, {"SetDvmAutoRange(0)"}},
-    {"ID_WG", 1, {"SetWgenOutput(True,True)"}},
-    {"ID_WG", 0, {"SetWgenOutput(False,True)"}},
+    {"ID_DVM", 1, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 1"}, false, kNoRecord},
+    {"ID_DVM", 0, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 0"}, false, kNoRecord},
+    {"ID_DVMCH1", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel1"}, false, kNoRecord},
+    {"ID_DVMCH4", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel4"}, false, kNoRecord},
+    {"ID_DVMM1", 1, {"ReadDvmState()"}, {":DVM:Mode ACRMs"}, false, kNoRecord},
+    {"ID_DVMM3", 1, {"ReadDvmState()"}, {":DVM:Mode DCRMs"}, false, kNoRecord},
+    // The trigger is on WGEN and the voltmeter's source still 0: refused.
+    {"ID_ADVM", 1, {"ReadDvmState()"}},
+    {"ID_ADVM", 0, {"ReadDvmState()"}},
+    {"ID_WG", 1, {"ID_Sweep(True)"}, {":WGEN1:OUTPut 1"}},
+    {"ID_WG", 0, {"ID_Sweep(True)"}, {":WGEN1:OUTPut 0"}},
     {"ID_FFT1", 0, {"AcquireSpectrum(1)"}},
     {"ID_FFT4", 0, {"AcquireSpectrum(4)"}},
-    {"ID_AutoFFT", 0, {"StartScopeFft()"}},
+    {"ID_AutoFFT", 0, {},
+     {":TIMebase:SCALe?", ":ACQuire:SRATe?", ":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN2", ":FUNC1:OPERation FFT",
+      ":FUNC1:FFT:CENTer 500000000", ":FUNC1:FFT:SPAN 1000000000"}},
     {"ID_ZoomP", 0, {"Zoom(0)"}},
     {"ID_ZoomM", 0, {"Zoom(1)"}},
     {"ID_ZoomZ", 0, {"Zoom(2)"}},
@@ -187,22 +193,22 @@ const Route kRoutes[] = {
     {"ID_AutoPeak", 0, {"AutoPeak()"}},
     {"ID_ClearPeaks", 0, {"ClearPeaks()"}},
     // Served by the family words of their keys.
-    {"ID_MSVTOP", 0, {"SendMeasureCommand(\"ID_MSVTOP\")"}},
-    {"ID_MSALL", 0, {"SendMeasureCommand(\"ID_MSALL\")"}},
-    {"ID_MEASCHAN2", 1, {"SetMeasureSource(\"ID_MEASCHAN2\")"}},
-    {"ID_MEASEXT", 1, {"SetMeasureSource(\"ID_MEASEXT\")"}},
-    {"ID_MATHADD", 1, {"SetMathFromTool(\"ID_MATHADD\",True)"}},
-    {"ID_MATHDISP", 0, {"SetMathFromTool(\"ID_MATHDISP\",False)"}},
-    {"ID_MATHSET", 0, {"SetMathFromTool(\"ID_MATHSET\",False)"}},
-    {"ID_MATHFUNC2", 1, {"SetMathFromTool(\"ID_MATHFUNC2\",True)"}},
-    {"ID_WGEN2", 1, {"SetWgenFromTool(\"ID_WGEN2\",True)"}},
-    {"ID_WGENSET", 0, {"SetWgenFromTool(\"ID_WGENSET\",False)"}},
-    {"ID_WGENRST", 0, {"SetWgenFromTool(\"ID_WGENRST\",False)"}},
-    {"ID_ACQUAVER", 1, {"SetAcquireType(\"ID_ACQUAVER\",True)"}},
-    {"ID_ACQUNORM", 1, {"SetAcquireType(\"ID_ACQUNORM\",True)"}},
-    {"ID_PERS05", 1, {"SetPersistence(\"ID_PERS05\",True)"}},
-    {"ID_PERSINF", 1, {"SetPersistence(\"ID_PERSINF\",True)"}},
-    {"ID_PERSCLR", 0, {"SetPersistence(\"ID_PERSCLR\",False)"}},
+    {"ID_MSVTOP", 0, {}, {":MEASure:VTOP"}},
+    {"ID_MSALL", 0, {}, {":MEASure:ALL"}},
+    {"ID_MEASCHAN2", 1, {}, {":MEASure:SOURce CHAN2", ":MEASure:SOURce?"}},
+    {"ID_MEASEXT", 1, {}, {":MEASure:SOURce EXT", ":MEASure:SOURce?"}},
+    {"ID_MATHADD", 1, {}, {":FUNC1:OPERation ADD"}},
+    {"ID_MATHDISP", 0, {}, {":FUNC1:DISPlay 0"}},
+    {"ID_MATHSET", 0, {"ReadMathState(True)", "ShowMathForm()"}, {":FUNC1:DISPlay 1"}},
+    {"ID_MATHFUNC2", 1, {}},
+    {"ID_WGEN2", 1, {}},
+    {"ID_WGENSET", 0, {"ReadWgenState(True)", "ShowWgenForm()"}},
+    {"ID_WGENRST", 0, {}, {":WGEN2:RST"}},  // answered OK
+    {"ID_ACQUAVER", 1, {}, {":ACQuire:TYPE AVER"}},
+    {"ID_ACQUNORM", 1, {}, {":ACQuire:TYPE NORM"}},
+    {"ID_PERS05", 1, {}, {":Display:PERSistence 0.5"}},
+    {"ID_PERSINF", 1, {}, {":Display:PERSistence INF"}},
+    {"ID_PERSCLR", 0, {}, {":DISPlay:CLEar"}},
     {"ID_EDGE", 0, {}},
     {"ID_SR", 0, {}},
     // Closing the window shuts down too, which closes the link once more.
@@ -211,6 +217,8 @@ const Route kRoutes[] = {
 
 TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
   mainwin::MenuChannel = 3;
+  instrument::Channels[3].Scale = 0.5;
+  instrument::FftChannel = 2;
   instrument::ScopeStopped = true;
   instrument::ScopeView = true;
   display::Cursors[1].XValue = .001;
@@ -222,7 +230,7 @@ TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
     Seen seen = ClickTo(r.key, r.state);
     EXPECT_EQ(seen.calls, r.calls) << r.key << " state " << r.state;
     EXPECT_EQ(seen.sent, r.sent) << r.key << " state " << r.state;
-    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "") << r.key;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), r.status) << r.key;
     if (r.closes) {
       ExpectClosed(r.key);
       Connect(true);
@@ -278,7 +286,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
     Calls calls;
   };
   const Case cases[] = {
-      {"ID_CH2", {"SetChannelDisplay(2,True,True)"}},  // only marks the channel; redraws nothing
+      {"ID_CH2", {}},  // only marks the channel; redraws nothing
       {"ID_Run", {}},
       {"ID_Save", {}},
       {"ID_Open", {"OpenCsv()"}},
@@ -288,7 +296,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_ZoomP", {"Zoom(0)"}},
       {"ID_Cursor2", {"PlaceMarker(1)"}},
       {"ID_About", {"CreateForm(\"frmAbout\")"}},
-      {"ID_TG2", {"SetTriggerSource(2,True)"}},
+      {"ID_TG2", {"ID_Sweep(True)"}},  // the trigger channel of the offline replay
   };
   for (const auto& c : cases) {
     Seen seen = ClickOnce(c.key);
@@ -296,6 +304,8 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
     EXPECT_EQ(seen.sent, Calls{}) << c.key;
   }
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
+  EXPECT_TRUE(instrument::Channels[2].Displayed);
+  EXPECT_EQ(instrument::OfflineTriggerChannel, 2);
   OpenMenu("mnu_Oscilloscope");
   EXPECT_EQ(Take(), Calls{});
 
@@ -309,8 +319,10 @@ TEST_F(DispatcherTest, KeysAreComparedExactly) {
   Seen inv = ClickTo("ID_CHANINV", 1);
   EXPECT_EQ(inv.calls, Calls{"ID_Sweep(True)"});
   EXPECT_EQ(inv.sent, Calls{":CHANnel2:INV 1"});
-  EXPECT_EQ(ClickOnce("ID_TGL").calls, Calls{"SetTriggerLevel(-2)"});
-  EXPECT_EQ(ClickTo("ID_TGLINE", 1).calls, Calls{"SetTriggerSource(7,True)"});
+  instrument::TriggerChannel = 2;
+  instrument::Channels[2].Scale = 0.25;
+  EXPECT_EQ(ClickOnce("ID_TGL").sent, Calls{":TRIGger:EDGE:LEVel .5"});
+  EXPECT_EQ(ClickTo("ID_TGLINE", 1).sent, Calls{":TRIGger:EDGE:SOURce LINE"});
   // The model finds "id_ch2" ignoring case; the handler does not take it for a channel tool.
   Connect(false);
   platform::Tool odd;
@@ -393,7 +405,7 @@ TEST_F(DispatcherTest, HoldOffFromCursorsNeedsBothInTheTimeView) {
   display::Cursors[1].XValue = 5e-6;
   display::Cursors[2].XValue = 1e-6;
   display::Cursors[2].Active = true;
-  EXPECT_EQ(ClickOnce("ID_TGHOL").calls, Calls{"SetTriggerHoldoff(-4E-06)"});  // the setter takes the size
+  EXPECT_EQ(ClickOnce("ID_TGHOL").sent, Calls{":TRIGger:HOLDoff 4E-06"});  // the setter takes the size
 }
 
 TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
@@ -406,7 +418,7 @@ TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
   EXPECT_EQ(Take(), Calls{});
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");  // every click clears the status line
   EXPECT_TRUE(Action("ID_TGNR")->isChecked());
-  EXPECT_EQ(ClickOnce("ID_TGNR").calls, Calls{"SetTriggerNoiseReject(False)"});  // the user's switch sends
+  EXPECT_EQ(ClickOnce("ID_TGNR").sent, Calls{":TRIGger:NREJect 0"});  // the user's switch sends
 }
 
 TEST_F(DispatcherTest, VoltsPerDivisionStepsStayInsideTheTable) {
@@ -451,17 +463,17 @@ TEST_F(DispatcherTest, VoltsPerDivisionBeyondSixteenBitsIsSentWhole) {
 TEST_F(DispatcherTest, TimeBaseStepsMoveTheSelectionAndStopAtBothEnds) {
   QComboBox* tb = Combo("ID_TB");
   tb->setCurrentIndex(10);  // the user's choice sends its label
-  EXPECT_EQ(Take(), Calls{"SetTimebaseScale(\"500.0nS/\")"});
-  EXPECT_EQ(ClickOnce("ID_TBUP").calls, Calls{"SetTimebaseScale(\"1.00µS/\")"});
+  EXPECT_EQ(Observe().sent, Calls{":TIMebase:SCALe 5E-07"});
+  EXPECT_EQ(ClickOnce("ID_TBUP").sent, Calls{":TIMebase:SCALe 1E-06"});
   EXPECT_EQ(tb->currentIndex(), 11);
-  EXPECT_EQ(ClickOnce("ID_TBDN").calls, Calls{"SetTimebaseScale(\"500.0nS/\")"});
+  EXPECT_EQ(ClickOnce("ID_TBDN").sent, Calls{":TIMebase:SCALe 5E-07"});
   tb->setCurrentIndex(0);
-  Take();
-  EXPECT_EQ(ClickOnce("ID_TBDN").calls, Calls{});
+  Observe();
+  EXPECT_EQ(ClickOnce("ID_TBDN").sent, Calls{});
   EXPECT_EQ(tb->currentIndex(), 0);
   tb->setCurrentIndex(34);
-  Take();
-  EXPECT_EQ(ClickOnce("ID_TBUP").calls, Calls{});
+  Observe();
+  EXPECT_EQ(ClickOnce("ID_TBUP").sent, Calls{});
   EXPECT_EQ(tb->currentIndex(), 34);
   // A selection made from code inside the read-back's bracket sends nothing.
   {
@@ -469,7 +481,7 @@ TEST_F(DispatcherTest, TimeBaseStepsMoveTheSelectionAndStopAtBothEnds) {
     mainwin::SetComboTimeBase(2e-7);
   }
   EXPECT_EQ(tb->currentIndex(), 9);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().sent, Calls{});
 }
 
 TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
@@ -523,15 +535,15 @@ TEST_F(ChannelPopupTest, ShowsTheChannelsSettingsAndActsOnThatChannel) {
     EXPECT_TRUE(Action("ID_CHANINV")->isChecked());
     EXPECT_TRUE(Action("ID_500")->isChecked());
     EXPECT_FALSE(Action("ID_5000")->isChecked());
-    inside = Take();  // marking the settings sent nothing
+    inside = link.Sent();  // marking the settings sent nothing
     Action("ID_AC")->trigger();
     inside.push_back("--");
-    for (auto& c : Take()) inside.push_back(c);
+    for (auto& c : link.Sent()) inside.push_back(c);
   });
   EXPECT_TRUE(wasOpen);
   EXPECT_EQ(mainwin::MenuChannel, 2);
-  EXPECT_EQ(inside, (Calls{"--", "SetChannelCoupling(2,False)"}));
-  EXPECT_EQ(Take(), Calls{"ReadScopeState()"});  // after the pop-up closed
+  EXPECT_EQ(inside, (Calls{"--", ":CHANnel2:COUPling AC"}));
+  EXPECT_EQ(Take(), (Calls{"ID_Sweep(True)", "ReadScopeState()"}));  // the setter's, then after the pop-up closed
   EXPECT_FALSE(mainwin::ToolbarBusy);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 0);  // the arrow does not toggle the channel
 }

@@ -8,6 +8,7 @@
 #include "acquisition/spectrum_settings.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
+#include "main_window/toolbar_state.h"
 #include "support/main_window_fixture.h"
 
 using frmKeysight::SSActiveToolBars1;
@@ -152,6 +153,7 @@ const Label kLabels[35] = {
 TEST_F(SetToolbarTest, EveryReadBackStepSelectsItsOwnLabelExactly) {
   mainwin::SetToolbar();
   instrument::Connected = true;
+  mainwin::ToolbarBusyScope busy;  // as the read-back selects: no time-base command goes out
   for (int i = 0; i < 35; ++i) {
     EXPECT_EQ(mainwin::TimeBaseLabel[static_cast<size_t>(i)], kLabels[i].text);
     EXPECT_EQ(mainwin::TimeBaseSeconds(kLabels[i].text), kLabels[i].seconds) << kLabels[i].text;
@@ -164,6 +166,7 @@ TEST_F(SetToolbarTest, EveryReadBackStepSelectsItsOwnLabelExactly) {
 TEST_F(SetToolbarTest, ValuesWithoutALabelZeroOrOfflineLeaveTheSelection) {
   mainwin::SetToolbar();
   instrument::Connected = true;
+  mainwin::ToolbarBusyScope busy;  // as the read-back selects: no time-base command goes out
   mainwin::SetComboTimeBase(2e-7);
   ASSERT_EQ(SSActiveToolBars1.Find("ID_TB")->ListIndex, 9);
   for (double v : {0.0, 3e-7, 2e-7 * (1 + 1e-15), -2e-7}) {

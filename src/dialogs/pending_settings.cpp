@@ -1,5 +1,6 @@
 // stub: built by its own issue; delete when it lands.
 #include "dialogs/command_panel.h"
+#include "dialogs/feature_panels.h"
 #include "dialogs/forms.h"
 #include "dialogs/wgen_form.h"
 #include "main_window/pending_toolbar_log.h"
@@ -12,4 +13,6 @@ std::unique_ptr<QDialog> CreateForm(mainwin::Form form) {
   return nullptr;
 }
 void UnloadWgenForm() {}
+void ShowMathForm() { pending::Record("ShowMathForm"); }
+void ShowWgenForm() { pending::Record("ShowWgenForm"); }
 }  // namespace dialogs

@@ -30,10 +30,15 @@ void SetDvmEnable(int16_t state, bool refresh);
 void SetDvmAutoRange(int16_t state);
 void SetDvmSource(int16_t channel);
 void SetDvmMode(int16_t mode);
+// Waits a second for the voltmeter's reading, reads it back and redraws.
+void WaitDvmSettle();
 void SetMathFromTool(const std::string& key, bool state);
 void SendMeasureCommand(const std::string& key);
 void SetMeasureSource(const std::string& key);
 void StartScopeFft();
+// Centre and, unless span is 0, span of the instrument's math FFT, in Hz
+// (sent as whole hertz); nothing while the link is down.
+void SetScopeFftSpan(double centre, double span);
 void SetWgenOutput(bool on, bool resweep);
 void SetWgenFromTool(const std::string& key, bool state);
 void SetAcquireType(const std::string& key, bool state);

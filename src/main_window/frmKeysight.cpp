@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "instrument/poll.h"
 #include "main_window/startup.h"
 #include "platform/colors.h"
 
@@ -83,6 +84,7 @@ Window::Window() {
 
   tmrRefresh.SetInterval(1000);
   tmrSingle.SetInterval(1000);
+  ConnectTimerHandlers();
   g_window = this;
 }
 
