@@ -87,6 +87,9 @@ void AddStatusCommands(std::vector<Command>& table) {
     long long v = std::atoll(st->esr.c_str());
     st->esr = "+" + std::to_string(v | kUserRequest);
   });
+  add(":SIMulator:TRIGger", [st](SimState&, const Request&, Response&) {
+    if (st->armed) st->singleEnd = Clock::now();  // the armed acquisition completes now
+  });
   add(":SIMulator:ESR", [st](SimState&, const Request& q, Response&) { st->esr = q.args; });
   add(":SIMulator:SINGle", [st](SimState& s, const Request& q, Response&) {
     char* end = nullptr;

@@ -9,6 +9,7 @@
 //   ":SIMulator:KEY"          a front-panel key was pressed (user-request bit 6)
 //   ":SIMulator:ESR <text>"   the next "*ESR?" answers exactly this text
 //   ":SIMulator:SINGle <ms>"  how long the next single acquisitions run (200)
+//   ":SIMulator:TRIGger"      an armed single acquisition completes now
 #include <vector>
 
 #include "model.h"
