@@ -421,4 +421,34 @@ TEST_F(SpectrumViewTest, SpectrumOfTwoTonesRendersToPng) {
   EXPECT_TRUE(Screen().Image().save("spectrum_view.png"));
 }
 
+// RMS volts in mV labels, a marker read out on its left near the right
+// edge, and the difference rows; written to spectrum_view_vrms.png.
+TEST_F(SpectrumViewTest, VoltSpectrumRendersToPng) {
+  FillSpectrum(
+      2048, 500,
+      [](int j) {
+        const double base = 0.004 + 0.002 * std::abs(std::sin(j * 0.37));
+        auto tone = [j](double at, double v) { return v * std::exp(-std::pow((j - at) / 2.0, 2)); };
+        return base + tone(100, 1.4) + tone(300, 0.7) + tone(1000, 0.45);
+      },
+      2, 0);
+  acquisition::FftScale = 2;
+  instrument::Channels[1].Scale = 0.5;
+  Cursors[1].X = GridLeft;
+  AutoPeak();
+  Cursors[1].X = static_cast<float>(XOfBin(150));
+  AutoPeak();
+  PlaceSpectrumMarker(2, XOfBin(1010), YOf(0.45), 0.45);
+  ASSERT_TRUE(Markers[0].Active && Markers[1].Active);
+  EXPECT_EQ(PeakIndex, 300);
+  DrawScreen(true, false);
+  Draw();
+  EXPECT_EQ(PrintsOf("250.0mV RMS/").size(), 1u);
+  EXPECT_EQ(PrintsOf("2000.0").size(), 1u);
+  const double d = Markers[1].Value - Markers[0].Value;
+  EXPECT_NEAR(d, -0.7, 0.003);
+  EXPECT_EQ(PrintsOf("[2]-[1]=" + FormatVoltage(d)).size(), 1u);
+  EXPECT_TRUE(Screen().Image().save("spectrum_view_vrms.png"));
+}
+
 }  // namespace
