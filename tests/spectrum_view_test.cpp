@@ -143,6 +143,16 @@ TEST_F(SpectrumViewTest, TitleAndLevelLabelsFollowTheUnit) {
   }
 }
 
+TEST_F(SpectrumViewTest, ScaleTextsUseTheUsersDecimalSeparator) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  if (QLocale().decimalPoint() != ",") GTEST_SKIP() << "no decimal-comma locale";
+  FillSpectrum(64, 1000, [](int) { return -50.0; }, -10, -110);
+  Draw();
+  EXPECT_EQ(PrintsOf("12,5dBV/").size(), 1u);
+  EXPECT_EQ(PrintsOf("-22,5").size(), 1u);
+  EXPECT_EQ(PrintsOf("1,000kHz").size(), 1u);
+}
+
 TEST_F(SpectrumViewTest, MarkerCrossNumberAndReadOut) {
   FillSpectrum(1024, 100, [](int) { return -70.0; });
   // At 10 kHz and -20 dBV on the graticule.
