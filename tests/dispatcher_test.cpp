@@ -10,8 +10,13 @@
 #include <set>
 
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
+#include "acquisition/zoom.h"
 #include "display/cursors.h"
+#include "display/layout.h"
+#include "display/markers.h"
+#include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
@@ -91,6 +96,7 @@ struct Route {
   Calls calls;
   Calls sent = {};
   bool closes = false;  // the tool closes the link (reconnected afterwards)
+  bool clearsMarkers = false;  // markers and cursors L and R are off afterwards
 };
 
 // Connected, MenuChannel 3, instrument stopped, cursors L and R placed.
@@ -104,7 +110,7 @@ const Route kRoutes[] = {
     {"ID_HLP", 0, {}},
     {"ID_CSR2", 1, {"SetCursorSource(\"ID_CSR2\")"}},
     // The set-up re-selects the spectrum unit, whose handler clears the markers.
-    {"ID_Settings", 0, {"CreateForm(\"frmSettings\")", "ClearMarkers()"}, {}, true},
+    {"ID_Settings", 0, {"CreateForm(\"frmSettings\")"}, {}, true, true},
     {"ID_About", 0, {"CreateForm(\"frmAbout\")"}},
     {"ID_TOP", 1, {}},
     {"ID_TOP", 0, {}},
@@ -182,10 +188,6 @@ const Route kRoutes[] = {
     {"ID_ZoomP", 0, {"Zoom(0)"}},
     {"ID_ZoomM", 0, {"Zoom(1)"}},
     {"ID_ZoomZ", 0, {"Zoom(2)"}},
-    {"ID_Cursor1", 0, {"PlaceMarker(0)"}},
-    {"ID_Cursor4", 0, {"PlaceMarker(3)"}},
-    {"ID_AutoPeak", 0, {"AutoPeak()"}},
-    {"ID_ClearPeaks", 0, {"ClearPeaks()"}},
     // Served by the family words of their keys.
     {"ID_MSVTOP", 0, {"SendMeasureCommand(\"ID_MSVTOP\")"}},
     {"ID_MSALL", 0, {"SendMeasureCommand(\"ID_MSALL\")"}},
@@ -216,11 +218,16 @@ TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
   display::Cursors[1].XValue = .001;
   display::Cursors[1].YDivisions = 1.5;
   display::Cursors[2].XValue = .003;
-  display::Cursors[1].Active = display::Cursors[2].Active = true;
   for (const auto& r : kRoutes) {
+    display::Cursors[1].Active = display::Cursors[2].Active = true;
+    display::Markers[0].Active = display::Markers[3].Active = true;
     frmKeysight::lblScreen.SetCaption("old");
     Seen seen = ClickTo(r.key, r.state);
     EXPECT_EQ(seen.calls, r.calls) << r.key << " state " << r.state;
+    if (r.clearsMarkers) {
+      EXPECT_FALSE(display::Markers[0].Active || display::Markers[3].Active) << r.key;
+      EXPECT_FALSE(display::Cursors[1].Active || display::Cursors[2].Active) << r.key;
+    }
     EXPECT_EQ(seen.sent, r.sent) << r.key << " state " << r.state;
     EXPECT_EQ(frmKeysight::lblScreen.Caption(), "") << r.key;
     if (r.closes) {
@@ -251,9 +258,9 @@ TEST_F(DispatcherTest, TheRoutingTableCoversEveryClickableKey) {
   std::set<std::string> covered;
   for (const auto& r : kRoutes) covered.insert(r.key);
   // Served by their own tests below: steps, combos, the remote switch, opening a
-  // data file, and menus (most reach no action).
+  // data file, the marker tools, and menus (most reach no action).
   for (const char* k : {"ID_VUP", "ID_VDN", "ID_TBUP", "ID_TBDN", "ID_Remote", "ID_Open", "ID_AVG", "ID_Window",
-                        "ID_Scale", "ID_Bins", "ID_TB"})
+                        "ID_Scale", "ID_Bins", "ID_TB", "ID_AutoPeak", "ID_ClearPeaks"})
     covered.insert(k);
   // Families that the table samples: a prefix and a digit, or a family word.
   const std::string numbered[] = {"ID_CH", "ID_TG", "ID_CSR", "ID_FFT", "ID_Cursor", "ID_DVMCH", "ID_DVMM", "ID_"};
@@ -286,7 +293,6 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_MSVTOP", {}},
       {"ID_FFT2", {"AcquireSpectrum(2)"}},
       {"ID_ZoomP", {"Zoom(0)"}},
-      {"ID_Cursor2", {"PlaceMarker(1)"}},
       {"ID_About", {"CreateForm(\"frmAbout\")"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},
   };
@@ -339,8 +345,10 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   const std::string address = instrument::VisaAddress;
   instrument::VisaAddress = "";
   acquisition::SpectrumReady = true;
+  display::Markers[2].Active = display::Cursors[1].Active = true;
   Seen failed = ClickOnce("ID_Remote");
-  EXPECT_EQ(failed.calls, (Calls{"ResetDataBuffers()", "ClearMarkers()"}));
+  EXPECT_EQ(failed.calls, (Calls{"ResetDataBuffers()"}));
+  EXPECT_FALSE(display::Markers[2].Active || display::Cursors[1].Active);
   EXPECT_FALSE(instrument::Connected);
   EXPECT_EQ(SSActiveToolBars1.State("ID_Remote"), 0);  // released again
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -350,15 +358,18 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   // Up: read back and sweep, on a tool bar adapted to the instrument.
   instrument::VisaAddress = address;
   platform::SaveSetting("Veltrane", "Setup", "Channels", "2");
-  EXPECT_EQ(ClickTo("ID_Remote", 1).calls,
-            (Calls{"ResetDataBuffers()", "ClearMarkers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  display::Markers[2].Active = true;
+  EXPECT_EQ(ClickTo("ID_Remote", 1).calls, (Calls{"ResetDataBuffers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  EXPECT_FALSE(display::Markers[2].Active);
   EXPECT_TRUE(instrument::Connected);
   EXPECT_TRUE(frmKeysight::tmrRefresh.Enabled());
   EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
   EXPECT_FALSE(Action("ID_CH3")->isVisible());
   instrument::ScopeView = false;
   frmKeysight::picScreen.SetRecording(true);
-  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, (Calls{"ResetDataBuffers()", "ClearMarkers()"}));
+  display::Markers[2].Active = true;
+  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, (Calls{"ResetDataBuffers()"}));
+  EXPECT_FALSE(display::Markers[2].Active);
   ExpectClosed("ID_Remote released");
   // The empty graticule of the spectrum view: cleared, no panel texts.
   const auto& drawn = frmKeysight::picScreen.Calls();
@@ -482,9 +493,11 @@ TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
   Combo("ID_Bins")->setCurrentIndex(8);
   EXPECT_EQ(acquisition::FftExponent, 8);
   EXPECT_EQ(Take(), Calls{});
+  display::Markers[1].Active = display::Cursors[2].Active = true;
   Combo("ID_Scale")->setCurrentIndex(1);
   EXPECT_EQ(acquisition::FftScale, 1);
-  EXPECT_EQ(Take(), Calls{"ClearMarkers()"});
+  EXPECT_FALSE(display::Markers[1].Active || display::Cursors[2].Active);  // the unit changed under them
+  EXPECT_EQ(Take(), Calls{});
   // Ignored while code holds the tool bar, status line included.
   frmKeysight::lblScreen.SetCaption("kept");
   mainwin::ToolbarBusy = true;
@@ -492,6 +505,54 @@ TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
   mainwin::ToolbarBusy = false;
   EXPECT_EQ(acquisition::AverageCount, 8);
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "kept");
+}
+
+TEST_F(DispatcherTest, MarkerToolsPlaceSearchAndClearMarkers) {
+  // A spectrum of 65 bins with its highest level at bin 40, cursor L over
+  // bin 16 of the graticule.
+  instrument::ScopeView = false;
+  instrument::FftChannel = 1;
+  acquisition::ResizeSampleStore(127);
+  acquisition::NumPoints[1] = 128;
+  acquisition::SpectrumLevels.assign(129, -100);
+  acquisition::FreqAxis.resize(129);
+  for (int j = 0; j <= 128; ++j) acquisition::FreqAxis[j] = 1000.0 * j;
+  acquisition::SpectrumLevels[40] = -20;
+  acquisition::SpectrumTop = 0;
+  acquisition::SpectrumBottom = -120;
+  acquisition::ZoomStart = 0;
+  acquisition::ZoomEnd = 64;
+  acquisition::FreqStart = 0;
+  acquisition::FreqStop = 64000;
+  frmKeysight::picScreen.Resize(1200, 780);
+  display::DrawScreen(true, false);
+  auto& L = display::Cursors[1];
+  L.X = display::GridLeft + (display::GridRight - display::GridLeft) / 4;
+  L.Y = display::GridTop + (display::GridBottom - display::GridTop) / 2;
+  L.Active = display::Cursors[2].Active = true;
+
+  Click("ID_AutoPeak");
+  EXPECT_TRUE(display::Markers[0].Active);
+  EXPECT_EQ(display::PeakIndex, 40);
+  EXPECT_DOUBLE_EQ(display::Markers[0].Value, -20);
+  Click("ID_Cursor3");
+  EXPECT_TRUE(display::Markers[2].Active);
+  EXPECT_DOUBLE_EQ(display::Markers[2].Value, -60);  // the level at the cursor's height
+  EXPECT_DOUBLE_EQ(display::Markers[2].Frequency, 16000);
+  EXPECT_EQ(Take(), Calls{});
+
+  Click("ID_ClearPeaks");
+  for (const auto& m : display::Markers) EXPECT_FALSE(m.Active);
+  EXPECT_FALSE(L.Active || display::Cursors[2].Active);
+
+  // Without a link the tools run too, on valid data only.
+  Connect(false);
+  Click("ID_Cursor2");
+  EXPECT_FALSE(display::Markers[1].Active);
+  instrument::Channels[1].DataValid = true;
+  Click("ID_Cursor2");
+  EXPECT_TRUE(display::Markers[1].Active);
+  EXPECT_EQ(Take(), Calls{});
 }
 
 class ChannelPopupTest : public DispatcherTest {

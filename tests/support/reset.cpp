@@ -2,11 +2,13 @@
 
 #include "acquisition/FFTOstrevan.h"
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
 #include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
+#include "display/markers.h"
 #include "display/surfaces.h"
 #include "display/trace.h"
 #include "instrument/link.h"
@@ -39,5 +41,7 @@ void ResetAllState() {
   mainwin::ResetToolbarSetup();
   instrument::ResetPollState();
   display::ResetCursors();
+  display::ResetMarkers();
+  acquisition::ResetSpectrumState();
   pending::ResetCalls();
 }
