@@ -593,6 +593,16 @@ TEST_F(WgenFormTest, RenderedPanel) {
   QImage img(QString::fromStdString(path));
   ASSERT_FALSE(img.isNull());
   EXPECT_GT(img.width(), 300);
+  // A DC generator of the other family: frequency, period and levels off.
+  ScopeModel = 1;
+  Wgen.Prefix = ":WGEN2";
+  Wgen.Function = "DC";
+  Wgen.Offset = -1.5;
+  Wgen.ModState = 0;
+  dialogs::UnloadWgenForm();
+  Flush();
+  f = Open();
+  EXPECT_FALSE(QImage(QString::fromStdString(SaveShot(*f, "panel_wgen_dc.png"))).isNull());
 }
 
 }  // namespace
