@@ -1,7 +1,6 @@
 // stub: built by its own issue; delete when it lands.
 #include "dialogs/command_panel.h"
 #include "dialogs/forms.h"
-#include "dialogs/wgen_form.h"
 #include "main_window/pending_toolbar_log.h"
 
 namespace dialogs {
@@ -11,5 +10,4 @@ std::unique_ptr<QDialog> CreateForm(mainwin::Form form) {
   pending::Record("CreateForm", names[static_cast<int>(form)]);
   return nullptr;
 }
-void UnloadWgenForm() {}
 }  // namespace dialogs

@@ -34,6 +34,9 @@ void SetMathFromTool(const std::string& key, bool state);
 void SendMeasureCommand(const std::string& key);
 void SetMeasureSource(const std::string& key);
 void StartScopeFft();
+// Centre and, unless span is 0, span of the instrument's math FFT, in Hz
+// (sent as whole hertz); nothing while the link is down.
+void SetScopeFftSpan(double centre, double span);
 void SetWgenOutput(bool on, bool resweep);
 void SetWgenFromTool(const std::string& key, bool state);
 void SetAcquireType(const std::string& key, bool state);

@@ -37,6 +37,7 @@ void SetMathFromTool(const std::string& key, bool state) { Record("SetMathFromTo
 void SendMeasureCommand(const std::string& key) { Record("SendMeasureCommand", key); }
 void SetMeasureSource(const std::string& key) { Record("SetMeasureSource", key); }
 void StartScopeFft() { Record("StartScopeFft"); }
+void SetScopeFftSpan(double centre, double span) { Record("SetScopeFftSpan", centre, span); }
 void SetWgenOutput(bool on, bool resweep) { Record("SetWgenOutput", on, resweep); }
 void SetWgenFromTool(const std::string& key, bool state) { Record("SetWgenFromTool", key, state); }
 void SetAcquireType(const std::string& key, bool state) { Record("SetAcquireType", key, state); }
@@ -53,10 +54,12 @@ void ReadWgenState(bool full) { Record("ReadWgenState", full); }
 
 bool ScopeStopped = false;
 bool AutoRefresh = false;
+int16_t RunState = 0;
 void RunSingle() { Record("RunSingle"); }
 void ResetPollState() {
   ScopeStopped = false;
   AutoRefresh = false;
+  RunState = 0;
 }
 
 }  // namespace instrument
