@@ -12,6 +12,7 @@
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
+#include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/pending_toolbar_log.h"
 #include "main_window/startup.h"
@@ -39,5 +40,6 @@ void ResetAllState() {
   mainwin::ResetToolbarSetup();
   instrument::ResetPollState();
   display::ResetCursors();
+  mainwin::ResetCsvFile();
   pending::ResetCalls();
 }
