@@ -1,11 +1,13 @@
 #include "image.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace scopesim {
 namespace {
