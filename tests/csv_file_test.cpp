@@ -40,6 +40,7 @@ class CsvFileTest : public StateTest {
  protected:
   void SetUp() override {
     StateTest::SetUp();
+    cwd = QDir::currentPath();
     ASSERT_TRUE(dir.isValid());
     mainwin::DataFolder = dir.path().toStdString();
     instrument::NumChannels = 4;
@@ -61,6 +62,7 @@ class CsvFileTest : public StateTest {
   void TearDown() override {
     frmKeysight::SSActiveToolBars1.Clear();
     frmKeysight::SSActiveToolBars1.onToolClick = nullptr;
+    QDir::setCurrent(cwd);  // the data folder goes with the test
     StateTest::TearDown();
   }
 
@@ -113,6 +115,7 @@ class CsvFileTest : public StateTest {
     bool busy;
   };
   std::vector<Click> clicks;
+  QString cwd;
   QTemporaryDir dir;
 };
 

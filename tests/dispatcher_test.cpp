@@ -313,6 +313,11 @@ TEST_F(DispatcherTest, DataFileAndScreenImageToolsReachTheirOperations) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   mainwin::DataFolder = dir.path().toStdString();
+  // Saving makes the data folder the working folder; it goes with the test.
+  struct KeepCwd {
+    QString path = QDir::currentPath();
+    ~KeepCwd() { QDir::setCurrent(path); }
+  } keepCwd;
   instrument::ScopeView = true;
   instrument::ActiveChannel = 2;
   // Nothing to save yet.
