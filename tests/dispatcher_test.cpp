@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -114,8 +117,7 @@ const Route kRoutes[] = {
     {"ID_About", 0, {"CreateForm(\"frmAbout\")"}},
     {"ID_TOP", 1, {}},
     {"ID_TOP", 0, {}},
-    {"ID_Save", 0, {"SaveCsv()"}},
-    {"ID_ScreenShoot", 0, {"ImportScreenImage()"}},
+    {"ID_Save", 0, {}},  // no samples: a message box (see DataFileAndScreenImageTools...)
     {"ID_PRTSCR", 0, {"CopyScreenToScreenShoot()"}},
     {"ID_Run", 1, {"RunScope()", "ID_Sweep(True)"}},
     {"ID_Run", 0, {"StopScope()"}},
@@ -258,9 +260,9 @@ TEST_F(DispatcherTest, TheRoutingTableCoversEveryClickableKey) {
   std::set<std::string> covered;
   for (const auto& r : kRoutes) covered.insert(r.key);
   // Served by their own tests below: steps, combos, the remote switch, opening a
-  // data file, the marker tools, and menus (most reach no action).
-  for (const char* k : {"ID_VUP", "ID_VDN", "ID_TBUP", "ID_TBDN", "ID_Remote", "ID_Open", "ID_AVG", "ID_Window",
-                        "ID_Scale", "ID_Bins", "ID_TB", "ID_AutoPeak", "ID_ClearPeaks"})
+  // data file, the screen image, the marker tools, and menus (most reach no action).
+  for (const char* k : {"ID_VUP", "ID_VDN", "ID_TBUP", "ID_TBDN", "ID_Remote", "ID_Open", "ID_ScreenShoot", "ID_AVG",
+                        "ID_Window", "ID_Scale", "ID_Bins", "ID_TB", "ID_AutoPeak", "ID_ClearPeaks"})
     covered.insert(k);
   // Families that the table samples: a prefix and a digit, or a family word.
   const std::string numbered[] = {"ID_CH", "ID_TG", "ID_CSR", "ID_FFT", "ID_Cursor", "ID_DVMCH", "ID_DVMM", "ID_"};
@@ -288,7 +290,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_CH2", {"SetChannelDisplay(2,True,True)"}},  // only marks the channel; redraws nothing
       {"ID_Run", {}},
       {"ID_Save", {}},
-      {"ID_Open", {"OpenCsv()"}},
+      {"ID_Open", {}},  // the open dialog, cancelled (checked below)
       {"ID_TGZ", {}},
       {"ID_MSVTOP", {}},
       {"ID_FFT2", {"AcquireSpectrum(2)"}},
@@ -304,9 +306,51 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
   OpenMenu("mnu_Oscilloscope");
   EXPECT_EQ(Take(), Calls{});
+  // Only the open reached its operation: one open dialog, no save dialog.
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, "Open CSV File");
 
   Connect(true);
   EXPECT_EQ(ClickOnce("ID_Open").calls, Calls{});  // a data file opens only offline
+  EXPECT_EQ(ui.fileDialogs.size(), 1u);
+}
+
+TEST_F(DispatcherTest, DataFileAndScreenImageToolsReachTheirOperations) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  mainwin::DataFolder = dir.path().toStdString();
+  // Saving makes the data folder the working folder; it goes with the test.
+  struct KeepCwd {
+    QString path = QDir::currentPath();
+    ~KeepCwd() { QDir::setCurrent(path); }
+  } keepCwd;
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 2;
+  // Nothing to save yet.
+  ClickOnce("ID_Save");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "No Data to save");
+  EXPECT_TRUE(ui.fileDialogs.empty());
+  // With samples the save dialog proposes the channel's file; cancelled, nothing is written.
+  acquisition::ResizeSampleStore(20);
+  acquisition::NumPoints[2] = 20;
+  ClickOnce("ID_Save");
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, "Save CSV File");
+  EXPECT_EQ(ui.fileDialogs[0].proposedName, "waveform2.csv");
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+  frmKeysight::picKeysight.SetRecording(true);
+  Seen shot = ClickOnce("ID_ScreenShoot");
+  EXPECT_EQ(shot.sent, (Calls{":HARDcopy:INKSaver OFF", ":DISPlay:DATA? BMP8BIT, COLor"}));
+  const QString file = dir.path() + "/screen.bmp";
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "Screen image written to " + file.toStdString());
+  EXPECT_EQ(QImage(file).size(), QSize(800, 480));
+  const auto& shown = frmKeysight::picKeysight.Calls();
+  ASSERT_EQ(shown.size(), 1u);  // the picture of the "ScreenShoot" tab
+  EXPECT_EQ(shown[0].kind, platform::PictureCall::Kind::SetPicture);
+  EXPECT_EQ(shown[0].x2, 800);
+  EXPECT_EQ(shown[0].y2, 480);
 }
 
 TEST_F(DispatcherTest, KeysAreComparedExactly) {

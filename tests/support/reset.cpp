@@ -14,6 +14,7 @@
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
+#include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/pending_toolbar_log.h"
 #include "main_window/startup.h"
@@ -43,5 +44,6 @@ void ResetAllState() {
   display::ResetCursors();
   display::ResetMarkers();
   acquisition::ResetSpectrumState();
+  mainwin::ResetCsvFile();
   pending::ResetCalls();
 }
