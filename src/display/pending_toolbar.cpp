@@ -1,15 +1,10 @@
 // stub: built by its own issue; delete when it lands.
 // Stand-ins that only record their call (see main_window/pending_toolbar_log.h).
-#include "display/cursors.h"
 #include "display/markers.h"
 #include "display/screen_shoot.h"
 #include "main_window/pending_toolbar_log.h"
 
 namespace display {
-std::array<CursorState, 3> Cursors{};
-void SetCursorSource(const std::string& key) { pending::Record("SetCursorSource", key); }
-void ResetCursors() { Cursors.fill(CursorState{}); }
-
 void PlaceMarker(int16_t k) { pending::Record("PlaceMarker", k); }
 void AutoPeak() { pending::Record("AutoPeak"); }
 void ClearPeaks() { pending::Record("ClearPeaks"); }

@@ -34,6 +34,8 @@ void SetMathFromTool(const std::string& key, bool state);
 void SendMeasureCommand(const std::string& key);
 void SetMeasureSource(const std::string& key);
 void StartScopeFft();
+// The instrument's math FFT centre and (when span is not 0) span, in Hz.
+void SetScopeFftSpan(double centre, double span);
 void SetWgenOutput(bool on, bool resweep);
 void SetWgenFromTool(const std::string& key, bool state);
 void SetAcquireType(const std::string& key, bool state);

@@ -4,6 +4,7 @@
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "acquisition/zoom.h"
 #include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
@@ -28,6 +29,7 @@ void ResetAllState() {
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();
+  acquisition::ResetZoom();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
