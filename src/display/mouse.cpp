@@ -34,6 +34,11 @@ constexpr uint32_t kBlack = 0;
 constexpr uint32_t kWindowOrange = 0x0080FF;
 
 bool Held(int16_t button) { return button == 1 || button == 2; }
+
+// The placement of a button release: it redraws the cursors over the
+// redrawn screen and must not move the zoom window away from what that
+// redraw shows.
+bool Releasing = false;
 bool ValidChannel(int ch) { return ch >= 1 && ch <= 4; }
 
 std::string Trimmed(const std::string& s) {
@@ -112,7 +117,7 @@ void DragZoomWindow(double x, double y, bool held) {
   if (!ValidChannel(a)) return;
   const int32_t n = NumPoints[static_cast<size_t>(a)];
   const bool zoomed = !(ZoomEnd >= n - 1 && ZoomStart <= 0);
-  if (!zoomed || !(y >= OverviewTop && y <= OverviewBottom) || !held || n < 2) return;
+  if (!zoomed || !(y >= OverviewTop && y <= OverviewBottom) || !held || n < 2 || Releasing) return;
   const double width = GridRight - GridLeft;
   const double centre = (x - GridLeft) / width * n;
   const double w = static_cast<double>(ZoomEnd) - ZoomStart;
@@ -344,8 +349,11 @@ void picScreen_MouseUp(int16_t button, int16_t, float x, float y) {
     } else {
       RestoreFrame();
     }
+    Releasing = true;
     PlaceCursor(x, y, true, button);
+    Releasing = false;
   } catch (...) {
+    Releasing = false;
   }
 }
 
