@@ -47,6 +47,7 @@ TEST_F(ZoomTest, TimeWindowAboutThePickedSample) {
       {200, 299, 250, 0, 225, 275},  // 49.5 rounds to 50
       {200, 299, 250, 1, 151, 349},
       {0, 350, 900, 1, 550, 999},    // narrows at the record's end
+      {0, 999, 950, 0, 700, 999},
       {10, 13, 11, 0, 10, 12},       // 1.5 rounds to 2
       {10, 12, 11, 0, 10, 12, false},  // 1 is below 2: no zoom
       {100, 199, 150.7, 0, 125, 175},
@@ -70,6 +71,21 @@ TEST_F(ZoomTest, TimeWindowAboutThePickedSample) {
     }
     EXPECT_FALSE(ZoomBusy);
   }
+}
+
+TEST_F(ZoomTest, ZoomInAboutTheSampleUnderCursorL) {
+  Load(1001, [](int32_t i) { return i / 1000.0; });
+  Click(1, XAt(.25), YAt(1));
+  Zoom(0);  // 1000 / 2 = 500 samples about sample 250
+  EXPECT_EQ(ZoomStart, 0);
+  EXPECT_EQ(ZoomEnd, 500);
+  // The placement on the zoomed view picks from the shown window.
+  Click(1, XAt(.9), YAt(1));
+  EXPECT_EQ(display::Cursors[1].SampleIndex, 450);
+  EXPECT_EQ(display::Cursors[1].XText, "450.00µs");
+  Zoom(0);
+  EXPECT_EQ(ZoomStart, 325);
+  EXPECT_EQ(ZoomEnd, 575);
 }
 
 TEST_F(ZoomTest, RefusedTimeZooms) {
