@@ -207,6 +207,22 @@ TEST_F(TimeMarkersTest, TimeViewWithCursorsMarkersAndDvmRendersToPng) {
   EXPECT_NE(Status().find("[D:"), std::string::npos);
   EXPECT_GT(CountColour(image, 0x80C0FF), 100);  // cursor L
   EXPECT_GT(CountColour(image, 0x0080FF), 100);  // cursor R, differences
+
+  // Zoomed into a fifth of the record, the window dragged in the strip.
+  acquisition::ZoomStart = 8000;
+  acquisition::ZoomEnd = 11999;
+  acquisition::ZoomMode = 0;
+  for (int ch = 1; ch <= 4; ++ch) {
+    instrument::Channels[ch].FirstIndex = 8000;
+    instrument::Channels[ch].LastIndex = 11999;
+  }
+  RefreshScreen();
+  const float stripY = static_cast<float>((OverviewTop + OverviewBottom) / 2);
+  picScreen_MouseDown(1, 0, static_cast<float>(XAt(.5)), stripY);
+  picScreen_MouseMove(1, 0, static_cast<float>(XAt(.7)), stripY);
+  EXPECT_TRUE(Screen().Image().save("cursors_overview_drag.png"));
+  picScreen_MouseUp(1, 0, static_cast<float>(XAt(.7)), stripY);
+  EXPECT_TRUE(Screen().Image().save("cursors_overview_released.png"));
 }
 
 }  // namespace
