@@ -111,7 +111,8 @@ const Route kRoutes[] = {
     {"ID_MDI", 1, {"ID_Sweep(False)"}},
     {"ID_TG3", 1, {"SetTriggerSource(3,True)"}},
     {"ID_HLP", 0, {}},
-    {"ID_CSR2", 1, {"SetCursorSource(\"ID_CSR2\")"}},
+    // Channel 2 holds no record: the cursors stay where they are (see cursor_test).
+    {"ID_CSR2", 1, {}},
     // The set-up re-selects the spectrum unit, whose handler clears the markers.
     {"ID_Settings", 0, {"CreateForm(\"frmSettings\")"}, {}, true, true},
     {"ID_About", 0, {"CreateForm(\"frmAbout\")"}},
@@ -187,9 +188,11 @@ const Route kRoutes[] = {
     {"ID_FFT1", 0, {"AcquireSpectrum(1)"}},
     {"ID_FFT4", 0, {"AcquireSpectrum(4)"}},
     {"ID_AutoFFT", 0, {"StartScopeFft()"}},
-    {"ID_ZoomP", 0, {"Zoom(0)"}},
-    {"ID_ZoomM", 0, {"Zoom(1)"}},
-    {"ID_ZoomZ", 0, {"Zoom(2)"}},
+    // Without a record zooming in and out is refused; the whole record is
+    // shown (ZoomMode checked after the loop).
+    {"ID_ZoomP", 0, {}},
+    {"ID_ZoomM", 0, {}},
+    {"ID_ZoomZ", 0, {}},
     // Served by the family words of their keys.
     {"ID_MSVTOP", 0, {"SendMeasureCommand(\"ID_MSVTOP\")"}},
     {"ID_MSALL", 0, {"SendMeasureCommand(\"ID_MSALL\")"}},
@@ -220,6 +223,7 @@ TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
   display::Cursors[1].XValue = .001;
   display::Cursors[1].YDivisions = 1.5;
   display::Cursors[2].XValue = .003;
+  acquisition::ZoomMode = 0;
   for (const auto& r : kRoutes) {
     display::Cursors[1].Active = display::Cursors[2].Active = true;
     display::Markers[0].Active = display::Markers[3].Active = true;
@@ -239,6 +243,7 @@ TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
       EXPECT_TRUE(instrument::Connected) << r.key;
     }
   }
+  EXPECT_EQ(acquisition::ZoomMode, 2);
 }
 
 TEST_F(DispatcherTest, WindowHelperToolsReachTheirHelpers) {
@@ -294,15 +299,18 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_TGZ", {}},
       {"ID_MSVTOP", {}},
       {"ID_FFT2", {"AcquireSpectrum(2)"}},
-      {"ID_ZoomP", {"Zoom(0)"}},
+      {"ID_ZoomZ", {}},  // shows the whole record (ZoomMode below)
       {"ID_About", {"CreateForm(\"frmAbout\")"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},
   };
+  instrument::ScopeView = true;
+  acquisition::ZoomMode = 0;
   for (const auto& c : cases) {
     Seen seen = ClickOnce(c.key);
     EXPECT_EQ(seen.calls, c.calls) << c.key;
     EXPECT_EQ(seen.sent, Calls{}) << c.key;
   }
+  EXPECT_EQ(acquisition::ZoomMode, 2);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
   OpenMenu("mnu_Oscilloscope");
   EXPECT_EQ(Take(), Calls{});

@@ -1,13 +1,9 @@
 // stub: built by its own issue; delete when it lands.
 // Stand-ins that only record their call (see main_window/pending_toolbar_log.h).
-#include "display/cursors.h"
 #include "display/screen_shoot.h"
 #include "main_window/pending_toolbar_log.h"
 
 namespace display {
-std::array<CursorState, 3> Cursors{};
-void SetCursorSource(const std::string& key) { pending::Record("SetCursorSource", key); }
-void ResetCursors() { Cursors.fill(CursorState{}); }
 
 void CopyScreenToScreenShoot() { pending::Record("CopyScreenToScreenShoot"); }
 }  // namespace display

@@ -5,6 +5,7 @@
 #include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "acquisition/zoom.h"
 #include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
@@ -31,6 +32,7 @@ void ResetAllState() {
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();
+  acquisition::ResetZoom();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
