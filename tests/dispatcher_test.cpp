@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -35,6 +36,11 @@ class DispatcherTest : public MainWindowTest {
     platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
     platform::SaveSetting("Veltrane", "Setup", "DSO", "1");
     instrument::DvmOption = instrument::WgenOption = true;
+    // A dialog a tool opens closes at once; it joins the calls by its name.
+    ui.onDialog = [](QDialog& d) {
+      pending::Calls().push_back("ShowDialog(" + d.objectName().toStdString() + ")");
+      return 0;
+    };
     link.Start();
     Connect(true);
   }
@@ -104,8 +110,8 @@ const Route kRoutes[] = {
     {"ID_HLP", 0, {}},
     {"ID_CSR2", 1, {"SetCursorSource(\"ID_CSR2\")"}},
     // The set-up re-selects the spectrum unit, whose handler clears the markers.
-    {"ID_Settings", 0, {"CreateForm(\"frmSettings\")", "ClearMarkers()"}, {}, true},
-    {"ID_About", 0, {"CreateForm(\"frmAbout\")"}},
+    {"ID_Settings", 0, {"ShowDialog(frmSettings)", "ClearMarkers()"}, {}, true},
+    {"ID_About", 0, {"ShowDialog(frmAbout)"}},
     {"ID_TOP", 1, {}},
     {"ID_TOP", 0, {}},
     {"ID_Save", 0, {"SaveCsv()"}},
@@ -125,7 +131,7 @@ const Route kRoutes[] = {
     {"ID_BW", 0, {"SetChannelBwLimit(3,0)"}},
     {"ID_CHANINV", 1, {"ID_Sweep(True)"}, {":CHANnel3:INV 1"}},
     {"ID_CHANINV", 0, {"ID_Sweep(True)"}, {":CHANnel3:INV 0"}},
-    {"ID_CHANLBL", 0, {"CreateForm(\"frmChannelLabel\")"}},
+    {"ID_CHANLBL", 0, {"ShowDialog(frmChannelLabel)"}},
     {"ID_OFS", 0, {"SetChannelOffset(3,1.5)"}},
     {"ID_OFZ", 0, {"SetChannelOffset(3,0)"}},
     {"ID_PR01", 0, {"SetChannelProbe(3,1)"}},
@@ -165,7 +171,7 @@ const Route kRoutes[] = {
     {"ID_DISPLBL", 1, {"ID_Sweep(False)"}, {":DISPlay:LABel 1"}},
     {"ID_DISPLBL", 0, {"ID_Sweep(False)"}, {":DISPlay:LABel 0"}},
     {"ID_DISPCLR", 0, {}, {":DISPlay:CLEar"}},
-    {"ID_DISPANN", 0, {"CreateForm(\"frmAnnotation\")"}},
+    {"ID_DISPANN", 0, {"ReadAnnotationState(True)", "ShowDialog(frmAnnotation)"}},
     {"ID_DVM", 1, {"SetDvmEnable(1,True)"}},
     {"ID_DVM", 0, {"SetDvmEnable(0,True)"}},
     {"ID_DVMCH1", 1, {"SetDvmSource(1)"}},
@@ -287,7 +293,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_FFT2", {"AcquireSpectrum(2)"}},
       {"ID_ZoomP", {"Zoom(0)"}},
       {"ID_Cursor2", {"PlaceMarker(1)"}},
-      {"ID_About", {"CreateForm(\"frmAbout\")"}},
+      {"ID_About", {"ShowDialog(frmAbout)"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},
   };
   for (const auto& c : cases) {

@@ -9,4 +9,6 @@ namespace acquisition {
 // split display).
 void ComputeSpectrum(int16_t channel, int32_t offset);
 
+extern double FreqStop;        // Hz at the right grid edge; 0: no spectrum yet
+
 }  // namespace acquisition

@@ -4,6 +4,7 @@
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "dialogs/command_panel.h"
 #include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
@@ -39,5 +40,6 @@ void ResetAllState() {
   mainwin::ResetToolbarSetup();
   instrument::ResetPollState();
   display::ResetCursors();
+  dialogs::ResetCommandPanel();
   pending::ResetCalls();
 }
