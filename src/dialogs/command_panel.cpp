@@ -183,10 +183,15 @@ QGroupBox* BuildFftPanel(QWidget* parent) {
   auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(6, 4, 6, 4);
   grid->setHorizontalSpacing(4);
+  auto mhz = [frame](platform::TextBox& box, const char* name, const char* tip) {
+    QLineEdit* e = BoundEdit(box, frame, name, tip);
+    e->setFixedWidth(90);
+    return e;
+  };
   grid->addWidget(new QLabel("Center", frame), 0, 0);
-  grid->addWidget(BoundEdit(txtMHz[0], frame, "txtMHz(0)", "Center frequency (MHz)"), 0, 1);
+  grid->addWidget(mhz(txtMHz[0], "txtMHz(0)", "Center frequency (MHz)"), 0, 1);
   grid->addWidget(new QLabel("Span", frame), 0, 2);
-  grid->addWidget(BoundEdit(txtMHz[1], frame, "txtMHz(1)", "Span width (MHz)"), 0, 3);
+  grid->addWidget(mhz(txtMHz[1], "txtMHz(1)", "Span width (MHz)"), 0, 3);
   auto* set = new QPushButton("Set", frame);
   set->setObjectName("cmdSet(1)");
   QObject::connect(set, &QPushButton::clicked, set, [] { cmdSet_Click(1); });
@@ -199,33 +204,35 @@ QGroupBox* BuildFftPanel(QWidget* parent) {
   bw->Bind(ssrBW);
   ssrBW.onClick = [] { acquisition::ssrBW_Click(); };
   grid->addWidget(bw, 1, 0);
-  grid->addWidget(BoundEdit(txtMHz[2], frame, "txtMHz(2)", "Bandwidth limit (MHz)"), 1, 1);
+  grid->addWidget(mhz(txtMHz[2], "txtMHz(2)", "Bandwidth limit (MHz)"), 1, 1);
   grid->addWidget(new QLabel("MHz", frame), 1, 2);
+  grid->setColumnStretch(5, 1);
 
   auto* progress = new QProgressBar(frame);
   progress->setObjectName("pgbFFT");
   progress->setTextVisible(false);
   progress->setMaximumHeight(14);
+  progress->setMinimumWidth(160);
   QPointer<QProgressBar> progressView(progress);
   pgbFFT.SetView([progressView](int32_t min, int32_t max, int32_t value) {
     if (!progressView) return;
     progressView->setRange(min, max);
     progressView->setValue(value);
   });
-  grid->addWidget(progress, 0, 5, 1, 2);
+  grid->addWidget(progress, 0, 6, 1, 2);
   auto* count = new QLabel(frame);
   count->setObjectName("lblAVGCount");
   count->setMinimumWidth(24);
-  count->setAlignment(Qt::AlignCenter);
+  count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QPointer<QLabel> countView(count);
   lblAVGCount.SetView([countView](const std::string& t) {
     if (countView) countView->setText(QString::fromStdString(t));
   });
-  grid->addWidget(count, 1, 5);
+  grid->addWidget(count, 1, 6);
   auto* stop = new QPushButton("Stop averaging", frame);
   stop->setObjectName("cmdStop");
   QObject::connect(stop, &QPushButton::clicked, stop, [] { acquisition::cmdStop_Click(); });
-  grid->addWidget(stop, 1, 6);
+  grid->addWidget(stop, 1, 7);
   BindFrame(fraFFT, frame);
   return frame;
 }
