@@ -474,3 +474,22 @@ TEST_F(WidgetStandInTest, ComboAndRibbonRaiseTheirClickFromUserAndCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsDialogTest, StoredValuesOutsideTheListsSelectNothing) {
+  Store("Setup", "DSO", "5");
+  Store("Setup", "Channels", "3");
+  auto f = Open<dialogs::frmSettings>(mainwin::Form::frmSettings);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->cboDSO->currentIndex(), -1);
+  EXPECT_FALSE(f->optChannels[0]->isChecked());
+  EXPECT_FALSE(f->optChannels[1]->isChecked());
+  EXPECT_EQ(instrument::NumChannels, 2);  // never more than the channel table holds
+  f->cmdOk->click();
+  EXPECT_EQ(Stored("Setup", "DSO"), "-1");
+  EXPECT_EQ(Stored("Setup", "Channels"), "4");
+  EXPECT_EQ(instrument::NumChannels, 4);
+}
+
+}  // namespace

@@ -17,12 +17,17 @@
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/settings_keys.h"
+#include "platform/numbers.h"
 
 namespace dialogs {
 
 namespace {
 
 using K = mainwin::SettingKey;
+
+// A setting's text read as a whole number (0 when it holds none), before
+// any range of the key table applies.
+double StoredInteger(K key) { return platform::RoundHalfEven(platform::LeadingNumber(mainwin::ReadText(key))); }
 
 QRadioButton* Option(const char* caption, const QString& name, QWidget* parent, QButtonGroup* group) {
   auto* o = new QRadioButton(caption, parent);
@@ -127,12 +132,15 @@ void frmSettings::Form_Load() {
   chkAuto_Click();
   chkDVM->setChecked(instrument::DvmOption);
   chkWGEN->setChecked(instrument::WgenOption);
-  // An index the list does not hold leaves it without a selection.
-  const int32_t dso = mainwin::ReadInt(K::Dso);
-  cboDSO->setCurrentIndex(dso >= 0 && dso < cboDSO->count() ? dso : -1);
+  // The stored texts as they are: an index the list does not hold leaves it
+  // without a selection, a count other than 2 or 4 both options unselected.
+  const double dso = StoredInteger(K::Dso);
+  cboDSO->setCurrentIndex(dso >= 0 && dso < cboDSO->count() ? static_cast<int>(dso) : -1);
+  const double channels = StoredInteger(K::Channels);
+  // The channel table has room for 4: a foreign count never reaches it.
   instrument::NumChannels = static_cast<int16_t>(mainwin::ReadInt(K::Channels));
-  if (instrument::NumChannels == 2) optChannels[0]->setChecked(true);
-  if (instrument::NumChannels == 4) optChannels[1]->setChecked(true);
+  if (channels == 2) optChannels[0]->setChecked(true);
+  if (channels == 4) optChannels[1]->setChecked(true);
 }
 
 void frmSettings::chkAuto_Click() {
