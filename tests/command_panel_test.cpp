@@ -22,6 +22,7 @@
 #include "main_window/settings_keys.h"
 #include "support/main_window_fixture.h"
 #include "support/sim_link.h"
+#include "support/startup_fixture.h"
 #include "support/widget_driving.h"
 
 using Lines = std::vector<std::string>;
@@ -118,6 +119,9 @@ TEST_F(CommandPanelTest, OtherButtonsDoNothingAndOfflineOnlyTheSweepRuns) {
 }
 
 TEST_F(CommandPanelTest, TheEditorStoresTrimmedTextsInTheRecordTheSettingsAndTheCaption) {
+  auto recorded = std::make_shared<RecordingSettings>();
+  platform::SetSettingsBackend(recorded);
+  settings = recorded;
   dialogs::MacroButtons[3] = Record(":RUN", "", "MAC3", false);
   frmKeysight::cmdMac[2].SetCaption("MAC3");
   std::string title;
@@ -155,6 +159,8 @@ TEST_F(CommandPanelTest, TheEditorStoresTrimmedTextsInTheRecordTheSettingsAndThe
   EXPECT_EQ(Stored("Command1_3"), ":STOP");
   EXPECT_EQ(Stored("Command2_3"), ":MEASure:VPP CHANnel1");
   EXPECT_EQ(Stored("Sweep3"), "1");
+  EXPECT_EQ(recorded->order,
+            (std::vector<std::string>{"Macros/Caption3", "Macros/Command1_3", "Macros/Command2_3", "Macros/Sweep3"}));
   EXPECT_EQ(frmKeysight::cmdMac[2].Caption(), "Scope stop");
   EXPECT_EQ(Macro(2)->text(), "Scope stop");
   // The store gives back what the editor wrote, as start-up reads it.

@@ -28,6 +28,7 @@
 #include "platform/controls.h"
 #include "platform/widgets.h"
 #include "support/reset.h"
+#include "support/startup_fixture.h"
 #include "support/sim_link.h"
 #include "support/widget_driving.h"
 
@@ -131,6 +132,9 @@ TEST_F(SettingsDialogTest, AutoGreysTheTwoModuleEnginesOnly) {
 }
 
 TEST_F(SettingsDialogTest, OkTakesEveryControlIntoTheVariablesAndTheSettings) {
+  auto recorded = std::make_shared<RecordingSettings>();
+  platform::SetSettingsBackend(recorded);
+  settings = recorded;
   Store("Setup", "DSO", "0");
   Store("Setup", "Channels", "4");
   acquisition::FourierAlgo = 2;
@@ -159,6 +163,10 @@ TEST_F(SettingsDialogTest, OkTakesEveryControlIntoTheVariablesAndTheSettings) {
   EXPECT_EQ(Stored("Setup", "Channels"), "2");
   EXPECT_EQ(Stored("Setup", "DVM"), "1");
   EXPECT_EQ(Stored("Setup", "WGEN"), "1");
+  const std::vector<std::string> order(recorded->order.end() - 7, recorded->order.end());
+  EXPECT_EQ(order, (std::vector<std::string>{"Setup/VISA", "FFT/Algo", "FFT/Auto", "Setup/DSO", "Setup/Channels",
+                                             "Setup/DVM", "Setup/WGEN"}));
+  EXPECT_EQ(recorded->order.size(), 9u);  // the two stored before the dialog, and these
 }
 
 TEST_F(SettingsDialogTest, NoSelectionIsStoredAsSuch) {
