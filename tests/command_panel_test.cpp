@@ -12,14 +12,20 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "acquisition/spectrum_compute.h"
+#include "dialogs/label_forms.h"
 #include "dialogs/macro_form.h"
+#include "dialogs/settings_form.h"
 #include "display/cursors.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/settings_keys.h"
+#include "main_window/toolbar_setup.h"
+#include "main_window/toolbar_state.h"
+#include "platform/widgets.h"
 #include "support/main_window_fixture.h"
 #include "support/sim_link.h"
 #include "support/startup_fixture.h"
@@ -326,6 +332,42 @@ TEST_F(CommandPanelTest, PanelsShowTheirControls) {
   Widget<QPushButton>("cmdStop")->click();
   EXPECT_EQ(Take(), (Lines{"ssrBW_Click()", "ssrBW_Click()", "ssrBW_Click()", "cmdStop_Click()"}));
   EXPECT_EQ(link.Sent(), Lines{});
+}
+
+// The tool bar opens the dialogs; what they change reaches the program.
+TEST_F(CommandPanelTest, TheToolsOpenTheDialogsThroughTheDispatcher) {
+  mainwin::SetToolbar();
+  Take();
+  platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
+  ui.onDialog = [](QDialog& d) {
+    auto& f = dynamic_cast<dialogs::frmSettings&>(d);
+    f.optChannels[0]->click();
+    f.cmdOk->click();
+    return d.result();
+  };
+  Click("ID_Settings");
+  EXPECT_EQ(ui.dialogs, 1);
+  EXPECT_FALSE(instrument::Connected);  // closed for the dialog, not reopened
+  EXPECT_EQ(platform::GetSetting("Veltrane", "Setup", "Channels"), "2");
+  EXPECT_EQ(instrument::NumChannels, 4);  // offline the program works with 4
+  EXPECT_EQ(instrument::VisaAddress, "");  // the stored address, empty here
+
+  instrument::VisaAddress = link.sim->Address();
+  instrument::OpenInstrument();
+  ASSERT_TRUE(instrument::Connected);
+  link.Mark();
+  mainwin::MenuChannel = 1;
+  ui.onDialog = [](QDialog& d) {
+    auto& f = dynamic_cast<dialogs::frmChannelLabel&>(d);
+    EXPECT_EQ(f.windowTitle(), "Channel[1]");
+    Type(f.txtLabel, "Trig in");
+    f.cmdOk->click();
+    return d.result();
+  };
+  Click("ID_CHANLBL");
+  EXPECT_EQ(ui.dialogs, 2);
+  EXPECT_EQ(link.Sent(), Lines{":CHANnel1:LABel \"Trig in\""});
+  EXPECT_EQ(instrument::Channels[1].Label, "Trig in");
 }
 
 }  // namespace
