@@ -321,28 +321,46 @@ TEST_F(LabelDialogTest, AMenuChannelOutsideTheTableSendsNothing) {
   EXPECT_EQ(TakeCalls(), Lines{});
 }
 
+// The lines that are not queries.
+Lines Commands(const Lines& sent) {
+  Lines out;
+  for (const auto& l : sent)
+    if (l.empty() || l.back() != '?') out.push_back(l);
+  return out;
+}
+
 TEST_F(LabelDialogTest, TheAnnotationDialogFillsItsControlsWithoutSending) {
+  // The instrument shows an annotation (the state the dialog re-reads).
+  for (const char* c : {":DISPlay:ANNotation:TEXT \"Bench 3\"", ":DISPlay:ANNotation:COLor MARKer",
+                        ":DISPlay:ANNotation:BACKground INVerted", ":DISPlay:ANNotation 1"})
+    instrument::SendCommand(c);
   instrument::AnnotationOn = true;
   instrument::AnnotationText = "Bench 3";
   instrument::AnnotationColor = "MARK";
   instrument::AnnotationBackground = "INV";
+  link.Mark();
   auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
   EXPECT_EQ(TakeCalls(), Lines{"ReadAnnotationState(True)"});
-  EXPECT_EQ(link.Sent(), Lines{});
+  EXPECT_EQ(Commands(link.Sent()), Lines{});
   EXPECT_FALSE(f->Updating);
   EXPECT_EQ(f->windowTitle(), "Annotation");
+  EXPECT_EQ(f->fraAnnotation->title(), "Annotation");
   EXPECT_EQ(f->cboColor->currentText(), "MARKer");
   EXPECT_EQ(f->cboBackGround->currentText(), "INVerted");
   EXPECT_TRUE(f->ssrON->isChecked());
   EXPECT_EQ(f->txtLabel->text(), "Bench 3");
   EXPECT_EQ(f->txtLabel->cursorPosition(), 7);
+  EXPECT_EQ(instrument::AnnotationColor, "MARK");  // the controls' writes stored nothing
+}
 
-  // Answers that name no item leave the combos as they are.
+TEST_F(LabelDialogTest, AnswersThatNameNoItemLeaveTheCombosAsTheyAre) {
+  instrument::CloseInstrument();
+  link.Mark();
   instrument::AnnotationColor = "BLUE";
   instrument::AnnotationBackground = "";
   instrument::AnnotationOn = false;
-  f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
+  auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->cboColor->currentIndex(), -1);
   EXPECT_EQ(f->cboBackGround->currentIndex(), -1);
