@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -43,6 +44,11 @@ class DispatcherTest : public MainWindowTest {
     platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
     platform::SaveSetting("Veltrane", "Setup", "DSO", "1");
     instrument::DvmOption = instrument::WgenOption = true;
+    // A dialog a tool opens closes at once; it joins the calls by its name.
+    ui.onDialog = [](QDialog& d) {
+      pending::Calls().push_back("ShowDialog(" + d.objectName().toStdString() + ")");
+      return 0;
+    };
     link.Start();
     Connect(true);
   }
@@ -114,8 +120,8 @@ const Route kRoutes[] = {
     // Channel 2 holds no record: the cursors stay where they are (see cursor_test).
     {"ID_CSR2", 1, {}},
     // The set-up re-selects the spectrum unit, whose handler clears the markers.
-    {"ID_Settings", 0, {"CreateForm(\"frmSettings\")"}, {}, true, true},
-    {"ID_About", 0, {"CreateForm(\"frmAbout\")"}},
+    {"ID_Settings", 0, {"ShowDialog(frmSettings)"}, {}, true, true},
+    {"ID_About", 0, {"ShowDialog(frmAbout)"}},
     {"ID_TOP", 1, {}},
     {"ID_TOP", 0, {}},
     {"ID_Save", 0, {}},  // no samples: a message box (see DataFileAndScreenImageTools...)
@@ -134,7 +140,7 @@ const Route kRoutes[] = {
     {"ID_BW", 0, {"SetChannelBwLimit(3,0)"}},
     {"ID_CHANINV", 1, {"ID_Sweep(True)"}, {":CHANnel3:INV 1"}},
     {"ID_CHANINV", 0, {"ID_Sweep(True)"}, {":CHANnel3:INV 0"}},
-    {"ID_CHANLBL", 0, {"CreateForm(\"frmChannelLabel\")"}},
+    {"ID_CHANLBL", 0, {"ShowDialog(frmChannelLabel)"}},
     {"ID_OFS", 0, {"SetChannelOffset(3,1.5)"}},
     {"ID_OFZ", 0, {"SetChannelOffset(3,0)"}},
     {"ID_PR01", 0, {"SetChannelProbe(3,1)"}},
@@ -174,7 +180,7 @@ const Route kRoutes[] = {
     {"ID_DISPLBL", 1, {"ID_Sweep(False)"}, {":DISPlay:LABel 1"}},
     {"ID_DISPLBL", 0, {"ID_Sweep(False)"}, {":DISPlay:LABel 0"}},
     {"ID_DISPCLR", 0, {}, {":DISPlay:CLEar"}},
-    {"ID_DISPANN", 0, {"CreateForm(\"frmAnnotation\")"}},
+    {"ID_DISPANN", 0, {"ReadAnnotationState(True)", "ShowDialog(frmAnnotation)"}},
     {"ID_DVM", 1, {"SetDvmEnable(1,True)"}},
     {"ID_DVM", 0, {"SetDvmEnable(0,True)"}},
     {"ID_DVMCH1", 1, {"SetDvmSource(1)"}},
@@ -300,7 +306,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_MSVTOP", {}},
       {"ID_FFT2", {"AcquireSpectrum(2)"}},
       {"ID_ZoomZ", {}},  // shows the whole record (ZoomMode below)
-      {"ID_About", {"CreateForm(\"frmAbout\")"}},
+      {"ID_About", {"ShowDialog(frmAbout)"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},
   };
   instrument::ScopeView = true;

@@ -80,9 +80,9 @@ TEST(PanelWidgets, ComboClicksOnlyForTheUsersChoice) {
 }
 
 TEST(PanelWidgets, RibbonClicksOnlyForTheUser) {
-  Ribbon ribbon("WGEN");
+  PanelRibbon ribbon("WGEN");
   std::vector<bool> clicks;
-  QObject::connect(&ribbon, &Ribbon::Click, [&](bool on) { clicks.push_back(on); });
+  QObject::connect(&ribbon, &PanelRibbon::Click, [&](bool on) { clicks.push_back(on); });
   ribbon.SetValue(true);
   EXPECT_TRUE(clicks.empty());
   ribbon.click();

@@ -86,9 +86,9 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   lblWGEN = Caption("WGEN #", this);
   cboWGEN = new platform::Combo(this);
   Fill(cboWGEN, {"WGEN1", "WGEN2"});
-  ssrWGEN = new platform::Ribbon("WGEN", this);
+  ssrWGEN = new platform::PanelRibbon("WGEN", this);
   ssrWGEN->setToolTip("WGEN On/Off");
-  ssrRun = new platform::Ribbon("Run/Stop", this);
+  ssrRun = new platform::PanelRibbon("Run/Stop", this);
   head->addWidget(lblWGEN);
   head->addWidget(cboWGEN);
   head->addSpacing(12);
@@ -219,8 +219,8 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(cboModulation, &platform::Combo::Click, this, [this](int) { cboModulation_Click(); });
   connect(cboMODulationFUNCtion, &platform::Combo::Click, this, [this](int) { cboMODulationFUNCtion_Click(); });
   connect(cboOUTPutLOAD, &platform::Combo::Click, this, [this](int) { cboOUTPutLOAD_Click(); });
-  connect(ssrWGEN, &platform::Ribbon::Click, this, [this](bool on) { ssrWGEN_Click(on); });
-  connect(ssrRun, &platform::Ribbon::Click, this, [this](bool) { ssrRun_Click(); });
+  connect(ssrWGEN, &platform::PanelRibbon::Click, this, [this](bool on) { ssrWGEN_Click(on); });
+  connect(ssrRun, &platform::PanelRibbon::Click, this, [this](bool) { ssrRun_Click(); });
   connect(unitGroup, &QButtonGroup::idClicked, this, [this](int id) { optFreq_Click(id); });
   connect(txtMHz, &QLineEdit::textChanged, this, [this] { txtMHz_Change(); });
   connect(txtPERiod, &QLineEdit::textChanged, this, [this] { txtPERiod_Change(); });

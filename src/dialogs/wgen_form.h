@@ -31,8 +31,8 @@ class frmWGEN : public QWidget {
   // Controls.
   QLabel* lblWGEN = nullptr;
   platform::Combo* cboWGEN = nullptr;
-  platform::Ribbon* ssrWGEN = nullptr;
-  platform::Ribbon* ssrRun = nullptr;
+  platform::PanelRibbon* ssrWGEN = nullptr;
+  platform::PanelRibbon* ssrRun = nullptr;
   QGroupBox* fraFunctions = nullptr;
   QLabel* lblFunction = nullptr;
   platform::Combo* cboFunction = nullptr;

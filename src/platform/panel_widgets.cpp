@@ -112,7 +112,7 @@ void Combo::Choose(int index) {
   emit Click(index);
 }
 
-Ribbon::Ribbon(const QString& caption, QWidget* parent) : QToolButton(parent) {
+PanelRibbon::PanelRibbon(const QString& caption, QWidget* parent) : QToolButton(parent) {
   setText(caption);
   setCheckable(true);
   setAutoRaise(false);

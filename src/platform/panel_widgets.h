@@ -73,10 +73,10 @@ class Combo : public QComboBox {
 
 // A two-state ribbon (pressed on, released off). Click(value) is raised by
 // the user's click only; SetValue from code raises nothing.
-class Ribbon : public QToolButton {
+class PanelRibbon : public QToolButton {
   Q_OBJECT
  public:
-  explicit Ribbon(const QString& caption, QWidget* parent = nullptr);
+  explicit PanelRibbon(const QString& caption, QWidget* parent = nullptr);
   bool Value() const { return isChecked(); }
   void SetValue(bool on) { setChecked(on); }
 

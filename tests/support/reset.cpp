@@ -6,6 +6,7 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
 #include "acquisition/zoom.h"
+#include "dialogs/command_panel.h"
 #include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
@@ -47,5 +48,6 @@ void ResetAllState() {
   display::ResetMarkers();
   acquisition::ResetSpectrumState();
   mainwin::ResetCsvFile();
+  dialogs::ResetCommandPanel();
   pending::ResetCalls();
 }
