@@ -2,6 +2,8 @@
 
 #include "acquisition/FFTOstrevan.h"
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
 #include "display/cursors.h"
@@ -28,6 +30,8 @@ void ResetAllState() {
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();
+  acquisition::ResetSpectrumState();
+  acquisition::ResetSpectrumAcquisition();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
