@@ -99,9 +99,9 @@ double WindowAt(int64_t i) {
                                                                          : 0.0;
 }
 
-// Builds the window table and the pass buffer for a measurement of n-point
-// passes; only the real samples are shaped when the record got a zero tail.
-void StartMeasurement(int16_t ch, int32_t n) {
+// The window table for n-point passes; only the real samples are shaped
+// when the record got a zero tail.
+void BuildWindow(int16_t ch, int32_t n) {
   const size_t size = static_cast<size_t>(n) + 1;
   int64_t m = n;
   if (FftZeroPadded) m = ch >= 1 && ch < kChannelSlots ? int64_t{NumPoints[static_cast<size_t>(ch)]} - 1 : -1;
@@ -111,6 +111,12 @@ void StartMeasurement(int16_t ch, int32_t n) {
     for (int64_t i = 0; i <= last; ++i)
       if (auto w = WindowPoint(FftWindow, i, m - 1)) WindowCoefficients[static_cast<size_t>(i)] = *w;
   });
+}
+
+// The first pass of a measurement: the window table and the pass buffer.
+void StartMeasurement(int16_t ch, int32_t n) {
+  BuildWindow(ch, n);
+  const size_t size = static_cast<size_t>(n) + 1;
   Step([&] {
     const size_t rows = static_cast<size_t>(std::max<int32_t>(AverageCount, 0)) + 1;
     AvgBuffer.assign(rows, std::vector<double>(size, 0.0));
@@ -212,7 +218,13 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
     SpectrumLevels.assign(size, 0.0);
     FreqAxis.assign(size, 0.0);
   });
-  if (AvgPass == 1) StartMeasurement(ch, n);
+  if (AvgPass == 1) {
+    StartMeasurement(ch, n);
+  } else if (WindowCoefficients.size() != size) {
+    // The record's length changed within the measurement: a table of the
+    // old length would leave the samples past it out.
+    BuildWindow(ch, n);
+  }
 
   // Prepare the engine and feed it the windowed record.
   clsFourier* object = engine == kEngineObject ? mainwin::FourierEngine.get() : nullptr;
@@ -272,8 +284,9 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
       magnitude = std::sqrt(FftRealOut[jj] * FftRealOut[jj] + FftImagOut[jj] * FftImagOut[jj]);
     }
     if (jj < FreqAxis.size()) FreqAxis[jj] = j / half * nyquist;
-    std::optional<double> level;
-    if (magnitude) level = LevelOf((rootTwo / 2) * *magnitude / (n / 4.0));
+    // An engine that failed leaves nothing to read: such a bin reads as an
+    // empty one, never as an output of an earlier pass.
+    const std::optional<double> level = LevelOf((rootTwo / 2) * magnitude.value_or(0.0) / (n / 4.0));
 
     // The buffer keeps the shape of the measurement's first pass: a pass or
     // bin outside it is not stored, and such a bin shows this pass's level.
