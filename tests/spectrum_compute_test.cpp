@@ -275,6 +275,30 @@ TEST_F(SpectrumPassTest, PassesOutsideTheBufferAreNotStored) {
   EXPECT_NEAR(SpectrumLevels[200], 1 / std::sqrt(2.0), 0.03);
 }
 
+// Code run from the DFT's yields (a split-display redraw, a read-out) may
+// change the shared length and pass number; the pass keeps its own.
+TEST_F(SpectrumPassTest, APassKeepsItsLengthAndNumberAcrossTheDftsYields) {
+  const int32_t n = 1000;
+  Sine(n + 2, n, 1, 100);
+  FftScale = kDbv;
+  AverageCount = 2;
+  AvgPass = 1;
+  Pass(n, kDft);
+  const double first = AvgBuffer[1][100];
+  Sine(n + 2, n, 0.5, 100);
+  AvgPass = 2;
+  ui.onYield = [] {
+    AvgPass = 1;
+    FftLength = 7;
+  };
+  ui.sleeps.clear();
+  Pass(n, kDft);
+  EXPECT_EQ(AvgBuffer[1][100], first);
+  EXPECT_NEAR(AvgBuffer[2][100], first + 20 * std::log10(0.5), 1e-6);
+  EXPECT_EQ(SpectrumLevels.size(), static_cast<size_t>(n + 1));
+  EXPECT_TRUE(ui.sleeps.empty());  // the last pass of two
+}
+
 TEST_F(SpectrumPassTest, VerticalRangeStepsByTheHighestLevelBinOneExcluded) {
   struct Case {
     int16_t scale;

@@ -208,17 +208,18 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
     platform::MsgBox("No data", platform::MsgButtons::OK, platform::MsgIcon::Critical, "Veltrane");
     return;
   }
-  // The length and engine of this pass: a yield inside the DFT may run code
-  // that changes the shared values.
+  // The length, engine and pass number of this pass: a yield inside the DFT
+  // may run code that changes the shared values.
   const int32_t n = FftLength;
   const int16_t engine = FourierAlgoUsed;
+  const int64_t pass = AvgPass;
   const size_t size = static_cast<size_t>(n) + 1;
 
   Step([&] {
     SpectrumLevels.assign(size, 0.0);
     FreqAxis.assign(size, 0.0);
   });
-  if (AvgPass == 1) {
+  if (pass == 1) {
     StartMeasurement(ch, n);
   } else if (WindowCoefficients.size() != size) {
     // The record's length changed within the measurement: a table of the
@@ -272,7 +273,6 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
   // Levels of bins 1..K, stored for this pass and averaged over the passes.
   SpectrumTop = kTopSeed;
   const int64_t bins = static_cast<int64_t>(platform::RoundHalfEven(half));
-  const int64_t pass = AvgPass;
   const int64_t rows = static_cast<int64_t>(AvgBuffer.size());
   const double rootTwo = std::pow(2.0, 0.5);
   for (int64_t j = 1; j <= bins && static_cast<uint64_t>(j) < SpectrumLevels.size(); ++j) {
@@ -316,7 +316,7 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
 
   Step([ch] { display::DrawSpectrum(ch, 0); });
   platform::DoEvents();
-  if (AvgPass < AverageCount) platform::SleepMs(1000);
+  if (pass < AverageCount) platform::SleepMs(1000);
   SpectrumReady = true;
 }
 
