@@ -182,8 +182,12 @@ const Route kRoutes[] = {
     {"ID_ADVM", 0, {"SetDvmAutoRange(0)"}},
     {"ID_WG", 1, {"SetWgenOutput(True,True)"}},
     {"ID_WG", 0, {"SetWgenOutput(False,True)"}},
-    {"ID_FFT1", 0, {"AcquireSpectrum(1)"}},
-    {"ID_FFT4", 0, {"AcquireSpectrum(4)"}},
+    // No averaging pass (the count is 0 here): the state is read around the
+    // measurement and the instrument's math FFT is turned on for the channel.
+    {"ID_FFT1", 0, {"ReadScopeState()", "ClearMarkers()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN1", ":FUNC1:OPERation FFT"}},
+    {"ID_FFT4", 0, {"ReadScopeState()", "ClearMarkers()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN4", ":FUNC1:OPERation FFT"}},
     {"ID_AutoFFT", 0, {"StartScopeFft()"}},
     {"ID_ZoomP", 0, {"Zoom(0)"}},
     {"ID_ZoomM", 0, {"Zoom(1)"}},
@@ -291,7 +295,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_Open", {"OpenCsv()"}},
       {"ID_TGZ", {}},
       {"ID_MSVTOP", {}},
-      {"ID_FFT2", {"AcquireSpectrum(2)"}},
+      {"ID_FFT2", {"ClearMarkers()"}},  // the offline spectrum: channel 2 holds no data
       {"ID_ZoomP", {"Zoom(0)"}},
       {"ID_About", {"CreateForm(\"frmAbout\")"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},

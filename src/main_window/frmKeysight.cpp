@@ -30,6 +30,11 @@ std::array<platform::Button, 10> DesignedMacroButtons() {
 }  // namespace
 std::array<platform::Button, 10> cmdMac = DesignedMacroButtons();
 platform::ProgressBar pgbFFT;
+platform::Frame fraFFT;
+platform::Frame fraVISA;
+platform::Frame fraActivity;
+std::array<platform::Frame, 2> cmdSet;
+platform::Label lblAVGCount;
 
 namespace {
 Window* g_window = nullptr;
@@ -41,6 +46,11 @@ void ResetControls() {
   tmrRefresh.Reset();
   tmrSingle.Reset();
   pgbFFT.Reset();
+  fraFFT.Reset();
+  fraVISA.Reset();
+  fraActivity.Reset();
+  for (auto& b : cmdSet) b.Reset();
+  lblAVGCount.Reset();
   SSActiveToolBars1.Clear();
   SSActiveToolBars1.onToolClick = nullptr;
   SSActiveToolBars1.onCtlClick = nullptr;
@@ -74,6 +84,7 @@ Window::Window() {
   statusBar()->addWidget(lblScreenView_, 1);
 
   lblScreen.SetView([this](const std::string& t) { lblScreenView_->setText(QString::fromStdString(t)); });
+  fraActivity.SetView([this](const platform::Frame& f) { fraActivity_->setVisible(f.Visible()); });
   shaActivity.SetView([this](uint32_t c) {
     shaActivityView_->setStyleSheet(
         QString("background-color: %1; border: 1px solid black;").arg(platform::ToQColor(c).name()));
@@ -89,6 +100,7 @@ Window::Window() {
 Window::~Window() {
   lblScreen.SetView(nullptr);
   shaActivity.SetView(nullptr);
+  fraActivity.SetView(nullptr);
   if (g_window == this) g_window = nullptr;
 }
 

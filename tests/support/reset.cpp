@@ -2,6 +2,7 @@
 
 #include "acquisition/FFTOstrevan.h"
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum.h"
 #include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
@@ -30,6 +31,8 @@ void ResetAllState() {
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();
+  acquisition::ResetSpectrumState();
+  acquisition::ResetSpectrumAcquisition();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
@@ -42,6 +45,5 @@ void ResetAllState() {
   instrument::ResetPollState();
   display::ResetCursors();
   display::ResetMarkers();
-  acquisition::ResetSpectrumState();
   pending::ResetCalls();
 }
