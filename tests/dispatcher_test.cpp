@@ -184,10 +184,11 @@ const Route kRoutes[] = {
     {"ID_WG", 0, {"SetWgenOutput(False,True)"}},
     // No averaging pass (the count is 0 here): the state is read around the
     // measurement and the instrument's math FFT is turned on for the channel.
-    {"ID_FFT1", 0, {"ReadScopeState()", "ClearMarkers()", "ReadScopeState()"},
-     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN1", ":FUNC1:OPERation FFT"}},
-    {"ID_FFT4", 0, {"ReadScopeState()", "ClearMarkers()", "ReadScopeState()"},
-     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN4", ":FUNC1:OPERation FFT"}},
+    // The measurement switches the markers and cursors L and R off.
+    {"ID_FFT1", 0, {"ReadScopeState()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN1", ":FUNC1:OPERation FFT"}, false, true},
+    {"ID_FFT4", 0, {"ReadScopeState()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN4", ":FUNC1:OPERation FFT"}, false, true},
     {"ID_AutoFFT", 0, {"StartScopeFft()"}},
     {"ID_ZoomP", 0, {"Zoom(0)"}},
     {"ID_ZoomM", 0, {"Zoom(1)"}},
@@ -295,15 +296,19 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_Open", {"OpenCsv()"}},
       {"ID_TGZ", {}},
       {"ID_MSVTOP", {}},
-      {"ID_FFT2", {"ClearMarkers()"}},  // the offline spectrum: channel 2 holds no data
+      {"ID_FFT2", {}},  // the offline spectrum: channel 2 holds no data; markers off
       {"ID_ZoomP", {"Zoom(0)"}},
       {"ID_About", {"CreateForm(\"frmAbout\")"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},
   };
   for (const auto& c : cases) {
+    display::Markers[1].Active = display::Cursors[1].Active = true;
     Seen seen = ClickOnce(c.key);
     EXPECT_EQ(seen.calls, c.calls) << c.key;
     EXPECT_EQ(seen.sent, Calls{}) << c.key;
+    if (std::string(c.key) == "ID_FFT2") {
+      EXPECT_FALSE(display::Markers[1].Active || display::Cursors[1].Active) << c.key;
+    }
   }
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
   OpenMenu("mnu_Oscilloscope");

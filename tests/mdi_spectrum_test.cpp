@@ -23,6 +23,7 @@
 #include "main_window/frmKeysight.h"
 #include "main_window/pending_toolbar_log.h"
 #include "support/reset.h"
+#include "support/spectrum_draws.h"
 
 using namespace acquisition;
 using Calls = std::vector<std::string>;
@@ -82,13 +83,15 @@ TEST_F(MdiSpectrumTest, TheWindowsLengthRuleAndTheSamplesItTransforms) {
     Record(c.points);
     FftZeroPadded = true;  // left over from an earlier read-out
     pending::ResetCalls();
+    RecordScreen();
     frmKeysight::lblAVGCount.SetCaption("4");
     ZoomStart = c.first;
     ZoomEnd = c.last;
     MDISpectrum(c.first, c.last, true);
 
     const std::string why = std::to_string(c.points) + " " + std::to_string(c.first);
-    EXPECT_EQ(Take(), Calls{"DrawSpectrum(1,0)"}) << why;
+    EXPECT_EQ(Take(), Calls{}) << why;
+    EXPECT_EQ(SpectrumDraws(), 1) << why;
     EXPECT_EQ(SpectrumLevels.size(), static_cast<size_t>(c.n + 1)) << why;
     EXPECT_EQ(FftZeroPadded, c.padded) << why;
     EXPECT_EQ(FftPaddedLength, 1024) << why;
@@ -193,10 +196,10 @@ TEST_F(MdiSpectrumTest, ARedrawFromItsYieldIsRefused) {
     ++inner;
     display::RefreshScreen();
   };
+  RecordScreen();
   MDISpectrum(0, 999, true);
   EXPECT_EQ(inner, 1);
-  Calls calls = Take();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DrawSpectrum(1,0)"), 1);
+  EXPECT_EQ(SpectrumDraws(), 1);
 }
 
 // Every full time-view redraw of the split display ends with the spectrum
@@ -208,9 +211,9 @@ TEST_F(MdiSpectrumTest, TheSplitDisplaysRedrawComputesTheLowerHalf) {
   instrument::TriggerSource = "CHAN1";
   ZoomStart = 0;
   ZoomEnd = 999;
+  RecordScreen();
   display::RefreshScreen();
-  Calls calls = Take();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DrawSpectrum(1,0)"), 1);
+  EXPECT_EQ(SpectrumDraws(), 1);
   EXPECT_EQ(SpectrumLevels.size(), 1025u);
   EXPECT_TRUE(SpectrumReady);
   EXPECT_TRUE(instrument::ScopeView);

@@ -1,6 +1,6 @@
 // The averaged spectrum acquisition: its sequence per pass (through the
-// recorded calls of the operations other parts build, and the lines the
-// simulated instrument received), the pauses, the stop request, the
+// recorded calls of the operations other parts build, the spectra drawn on
+// the screen and the lines the simulated instrument received), the pauses, the stop request, the
 // re-entry guard, the span memory and the offline pass on a file's data.
 #include "acquisition/spectrum.h"
 
@@ -16,7 +16,9 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
 #include "acquisition/zoom.h"
+#include "display/cursors.h"
 #include "display/format.h"
+#include "display/markers.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
@@ -26,6 +28,7 @@
 #include "main_window/startup.h"
 #include "main_window/toolbar_state.h"
 #include "support/scopesim_fixture.h"
+#include "support/spectrum_draws.h"
 
 using namespace acquisition;
 using Calls = std::vector<std::string>;
@@ -35,11 +38,12 @@ namespace {
 constexpr double kTwoPi = 2 * 3.14159265358979;
 
 // The calls one connected pass of channel ch makes to the operations built
-// elsewhere (DrawTrace's and ComputeSpectrum's own work is real).
+// elsewhere (DrawTrace's, ComputeSpectrum's and DrawSpectrum's own work is
+// real; a pass that computes a spectrum draws it once, see SpectrumDraws).
 Calls PassCalls(int ch) {
   const std::string c = std::to_string(ch);
   return {"SetChannelDisplay(" + c + ",True,False)", "SetTriggerSource(" + c + ",False)",
-          "DownloadWaveform(" + c + ",False,True,False)", "DrawSpectrum(" + c + ",0)"};
+          "DownloadWaveform(" + c + ",False,True,False)"};
 }
 
 Calls MathLines(int ch) {
@@ -107,6 +111,16 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     ASSERT_TRUE(instrument::Connected);
     seen = Received().size();
     pending::ResetCalls();
+    RecordScreen();
+  }
+  // Markers and cursors L and R placed: the measurement switches them off.
+  static void PlaceMarkers() {
+    display::Markers[0].Active = display::Markers[2].Active = true;
+    display::Cursors[1].Active = display::Cursors[2].Active = true;
+  }
+  static bool AnyMarkerOn() {
+    return display::Markers[0].Active || display::Markers[2].Active || display::Cursors[1].Active ||
+           display::Cursors[2].Active;
   }
   // Lines the instrument received since the last look, without the drain.
   Calls Sent() {
@@ -143,14 +157,27 @@ TEST_F(SpectrumAcquisitionTest, FourPassesOfOneChannelThenTheInstrumentsOwnFft) 
   for (auto* box : {&frmKeysight::txtMHz[0], &frmKeysight::txtMHz[1]}) box->SetEnabled(false);
   frmKeysight::cmdSet[1].SetEnabled(false);
   ui.pointers.clear();
+  PlaceMarkers();
+  std::vector<int> drawnBeforePass;  // spectra on the screen as each pass yields first
+  int16_t lastPass = 0;
+  ui.onYield = [&] {
+    if (AvgPass != lastPass) {
+      lastPass = AvgPass;
+      drawnBeforePass.push_back(SpectrumDraws());
+    }
+  };
 
   AcquireSpectrum(2);
 
-  Calls want = {"ReadScopeState()", "ClearMarkers()"};
+  Calls want = {"ReadScopeState()"};
   for (int k = 0; k < 4; ++k)
     for (const auto& c : PassCalls(2)) want.push_back(c);
   want.push_back("ReadScopeState()");
   EXPECT_EQ(Take(), want);
+  EXPECT_FALSE(AnyMarkerOn());
+  // Each pass draws its spectrum once, before the next pass starts.
+  EXPECT_EQ(SpectrumDraws(), 4);
+  EXPECT_EQ(drawnBeforePass, (std::vector<int>{0, 1, 2, 3}));
   // The instrument stays stopped after the last digitize: no ":RUN".
   EXPECT_EQ(Sent(), MathLines(2));
   EXPECT_EQ(ui.sleeps, (std::vector<int>{1000, 1000, 1000}));
@@ -230,11 +257,12 @@ TEST_F(SpectrumAcquisitionTest, StopDuringThePassesDftEndsTheMeasurementAfterIt)
     if (AvgPass == 2 && ++pass2Yields == 20) cmdStop_Click();
   };
   AcquireSpectrum(1);
-  Calls want = {"ReadScopeState()", "ClearMarkers()"};
+  Calls want = {"ReadScopeState()"};
   for (int k = 0; k < 2; ++k)
     for (const auto& c : PassCalls(1)) want.push_back(c);
   want.push_back("ReadScopeState()");
   EXPECT_EQ(Take(), want);
+  EXPECT_EQ(SpectrumDraws(), 2);
   EXPECT_EQ(Sent(), MathLines(1));
   EXPECT_EQ(AvgPass, 2);
   EXPECT_TRUE(DftAbort);
@@ -268,11 +296,13 @@ TEST_F(SpectrumAcquisitionTest, ASecondMeasurementFromAYieldIsRefused) {
     }
   };
   AcquireSpectrum(1);
-  Calls want = {"ReadScopeState()", "ClearMarkers()"};
+  Calls want = {"ReadScopeState()"};
   for (int k = 0; k < 2; ++k)
     for (const auto& c : PassCalls(1)) want.push_back(c);
   want.push_back("ReadScopeState()");
   EXPECT_EQ(Take(), want);
+  EXPECT_EQ(SpectrumDraws(), 2);  // the refused pass drew nothing
+  EXPECT_EQ(instrument::FftChannel, 1);
   EXPECT_EQ(Sent(), MathLines(1));
   EXPECT_EQ(insidePass, 2);
   EXPECT_FALSE(SpectrumBusy);
@@ -322,15 +352,15 @@ TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) 
 TEST_F(SpectrumAcquisitionTest, AFailingPassIsSkippedAndTheMeasurementGoesOn) {
   ConnectNow();
   AverageCount = 2;
+  PlaceMarkers();
   AcquireSpectrum(1);
-  Calls want = {"ReadScopeState()", "ClearMarkers()"};
-  for (int k = 0; k < 2; ++k) {
-    Calls pass = PassCalls(1);
-    pass.pop_back();  // nothing drawn
-    for (const auto& c : pass) want.push_back(c);
-  }
+  Calls want = {"ReadScopeState()"};
+  for (int k = 0; k < 2; ++k)
+    for (const auto& c : PassCalls(1)) want.push_back(c);
   want.push_back("ReadScopeState()");
   EXPECT_EQ(Take(), want);
+  EXPECT_EQ(SpectrumDraws(), 0);  // nothing drawn
+  EXPECT_FALSE(AnyMarkerOn());
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_EQ(ui.boxes[0].text, "No data");
   EXPECT_EQ(Sent(), MathLines(1));
@@ -364,9 +394,14 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   instrument::RedrawPending = false;
   pending::ResetCalls();
   AverageCount = 1;
+  RecordScreen();
+  PlaceMarkers();
 
   AcquireSpectrum(2);
-  EXPECT_EQ(Take(), (Calls{"ClearMarkers()", "DrawSpectrum(2,0)"}));
+  EXPECT_EQ(Take(), Calls{});
+  EXPECT_FALSE(AnyMarkerOn());
+  EXPECT_EQ(SpectrumDraws(), 1);
+  EXPECT_EQ(instrument::FftChannel, 2);
   EXPECT_EQ(SampleRateK, 500);
   EXPECT_EQ(TimebaseScale, 2e-4);
   EXPECT_EQ(instrument::TriggerChannel, 2);
@@ -387,11 +422,13 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
 
   // No data on channel 1: only the empty spectrum screen.
   instrument::Channels[1].DataValid = false;
-  frmKeysight::picScreen.ClearCalls();
-  frmKeysight::picScreen.SetRecording(true);
+  RecordScreen();
+  PlaceMarkers();
   AcquireSpectrum(1);
-  EXPECT_EQ(Take(), (Calls{"ClearMarkers()"}));
+  EXPECT_EQ(Take(), Calls{});
+  EXPECT_FALSE(AnyMarkerOn());
   EXPECT_FALSE(frmKeysight::picScreen.Calls().empty());  // the spectrum layout was drawn
+  EXPECT_EQ(SpectrumDraws(), 0);
   EXPECT_EQ(instrument::TriggerChannel, 2);
 }
 
