@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "acquisition/zoom.h"
 #include "display/cursors.h"
 #include "display/format.h"
+#include "display/layout.h"
 #include "display/markers.h"
+#include "display/spectrum_view.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
@@ -430,6 +433,48 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   EXPECT_FALSE(frmKeysight::picScreen.Calls().empty());  // the spectrum layout was drawn
   EXPECT_EQ(SpectrumDraws(), 0);
   EXPECT_EQ(instrument::TriggerChannel, 2);
+}
+
+// A known tone through the whole offline path, drawn for real: a 1 V sine of
+// 25 kHz sampled at 500 kSa/s peaks at 25 kHz on the screen, at the level the
+// transform computed for it. Written to
+// spectrum_pipeline.png for a look.
+TEST_F(SpectrumAcquisitionTest, AKnownToneIsDrawnAtItsFrequencyAndLevel) {
+  Record(2, 1000);
+  mainwin::FileSampleRateK[2] = 500;
+  mainwin::FileTimebase[2] = 2e-4;
+  AverageCount = 1;
+  display::MathColor = 0xFFC0FF;  // as the program's start sets it
+  AcquireSpectrum(2);
+  ASSERT_TRUE(SpectrumReady);
+
+  const QImage& img = frmKeysight::picScreen.Image();
+  const auto px = [](double twips) { return static_cast<int>(twips / platform::kTwipsPerPixel); };
+  const QRgb line = qRgb(static_cast<int>(display::MathColor & 0xFF), static_cast<int>((display::MathColor >> 8) & 0xFF),
+                         static_cast<int>((display::MathColor >> 16) & 0xFF));
+  // The highest pixel of the line inside the graticule, and its column.
+  int topX = -1, topY = img.height();
+  for (int x = px(display::GridLeft) + 1; x < px(display::GridRight); ++x)
+    for (int y = px(display::GridTop) + 1; y < std::min(topY, px(display::GridBottom)); ++y)
+      if (img.pixel(x, y) == line) {
+        topX = x;
+        topY = y;
+        break;
+      }
+  ASSERT_GE(topX, 0) << "no spectrum line drawn";
+  const auto f = display::SpectrumFrequencyAt(topX * platform::kTwipsPerPixel);
+  const auto level = display::SpectrumLevelAt(topY * platform::kTwipsPerPixel);
+  ASSERT_TRUE(f && level);
+  const double pixelHz = (FreqStop - FreqStart) / (px(display::GridRight) - px(display::GridLeft));
+  EXPECT_NEAR(*f, 25000, 500 + pixelHz);  // within a bin (488 Hz) and a pixel
+  // The highest level among the shown bins (bin 51 here: 51.2 cycles per 1024 samples).
+  const auto shown = SpectrumLevels.begin() + ZoomStart;
+  const auto top = std::max_element(shown, SpectrumLevels.begin() + ZoomEnd + 1);
+  EXPECT_EQ(top - SpectrumLevels.begin(), 51);
+  const double peak = *top;
+  EXPECT_NEAR(peak, 20 * std::log10(1 / std::sqrt(2.0)), 1);  // 1 V peak: -3 dBV RMS, less the scalloping
+  EXPECT_NEAR(*level, peak, (SpectrumTop - SpectrumBottom) / px(display::GridBottom - display::GridTop) * 2);
+  EXPECT_TRUE(img.save("spectrum_pipeline.png"));
 }
 
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {
