@@ -336,8 +336,9 @@ TEST_F(CommandPanelTest, PanelsShowTheirControls) {
   EXPECT_FALSE(bw->isChecked());
   frmKeysight::ssrBW.SetValue(true);  // as start-up sets it from the settings
   EXPECT_TRUE(bw->isChecked());
+  acquisition::DftAbort = false;
   Widget<QPushButton>("cmdStop")->click();
-  EXPECT_EQ(Take(), (Lines{"cmdStop_Click()"}));
+  EXPECT_TRUE(acquisition::DftAbort);  // the stop request of a running measurement
   EXPECT_EQ(acquisition::BwLimitMHz, 200);  // the ribbon's handler read the stop box
   EXPECT_EQ(link.Sent(), Lines{});
 }

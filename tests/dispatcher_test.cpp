@@ -191,8 +191,13 @@ const Route kRoutes[] = {
     {"ID_ADVM", 0, {"SetDvmAutoRange(0)"}},
     {"ID_WG", 1, {"SetWgenOutput(True,True)"}},
     {"ID_WG", 0, {"SetWgenOutput(False,True)"}},
-    {"ID_FFT1", 0, {"AcquireSpectrum(1)"}},
-    {"ID_FFT4", 0, {"AcquireSpectrum(4)"}},
+    // No averaging pass (the count is 0 here): the state is read around the
+    // measurement and the instrument's math FFT is turned on for the channel.
+    // The measurement switches the markers and cursors L and R off.
+    {"ID_FFT1", 0, {"ReadScopeState()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN1", ":FUNC1:OPERation FFT"}, false, true},
+    {"ID_FFT4", 0, {"ReadScopeState()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN4", ":FUNC1:OPERation FFT"}, false, true},
     {"ID_AutoFFT", 0, {"StartScopeFft()"}},
     // Without a record zooming in and out is refused; the whole record is
     // shown (ZoomMode checked after the loop).
@@ -304,7 +309,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_Open", {}},  // the open dialog, cancelled (checked below)
       {"ID_TGZ", {}},
       {"ID_MSVTOP", {}},
-      {"ID_FFT2", {"AcquireSpectrum(2)"}},
+      {"ID_FFT2", {}},  // the offline spectrum: channel 2 holds no data; markers off
       {"ID_ZoomZ", {}},  // shows the whole record (ZoomMode below)
       {"ID_About", {"ShowDialog(frmAbout)"}},
       {"ID_TG2", {"SetTriggerSource(2,True)"}},
@@ -312,9 +317,13 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
   instrument::ScopeView = true;
   acquisition::ZoomMode = 0;
   for (const auto& c : cases) {
+    display::Markers[1].Active = display::Cursors[1].Active = true;
     Seen seen = ClickOnce(c.key);
     EXPECT_EQ(seen.calls, c.calls) << c.key;
     EXPECT_EQ(seen.sent, Calls{}) << c.key;
+    if (std::string(c.key) == "ID_FFT2") {
+      EXPECT_FALSE(display::Markers[1].Active || display::Cursors[1].Active) << c.key;
+    }
   }
   EXPECT_EQ(acquisition::ZoomMode, 2);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);

@@ -22,6 +22,19 @@ extern double SpectrumBottom;  // level at the bottom grid line
 extern double FreqStart;       // Hz at the left grid edge
 extern double FreqStop;        // Hz at the right grid edge; 0: no spectrum yet
 
+// The window W(0..N), built on the first pass of a measurement and reused by
+// its later passes.
+extern std::vector<double> WindowCoefficients;
+// Level of bin j in pass p: AvgBuffer[p][j], passes 0..AverageCount (row 0
+// unused), bins 0..N; shaped on the first pass of a measurement.
+extern std::vector<std::vector<double>> AvgBuffer;
+// A pass is running (a second entry from one of its yields returns at once).
+extern bool FftBusy;
+
+// Base-10 logarithm as ln(x) / ln(10). Not finite for x <= 0: callers test
+// the argument first.
+double Log10(double x);
+
 // Back to the program-start values (no spectrum). For tests.
 void ResetSpectrumState();
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/FFTOstrevan.h"
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum.h"
 #include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
@@ -34,6 +35,7 @@ void ResetAllState() {
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();
   acquisition::ResetZoom();
+  acquisition::ResetSpectrumAcquisition();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();

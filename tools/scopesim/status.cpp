@@ -61,7 +61,9 @@ void AddStatusCommands(std::vector<Command>& table) {
   // Commands that act at once and keep nothing to read back.
   for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar",
                         // accepted until the instrument keeps its settings
-                        ":CHANnel#:INVert", ":CHANnel#:SCALe", ":DISPlay:LABel"})
+                        ":CHANnel#:INVert", ":CHANnel#:SCALe", ":DISPlay:LABel",
+                        // the math FFT switched on after a spectrum measurement
+                        ":FUNCtion#:DISPlay", ":FUNCtion#:SOURce#", ":FUNCtion#:OPERation"})
     add(c, [](SimState&, const Request&, Response&) {});
 
   add(":SIMulator:KEY", [st](SimState&, const Request&, Response&) {
