@@ -125,7 +125,7 @@ const Route kRoutes[] = {
     {"ID_TOP", 1, {}},
     {"ID_TOP", 0, {}},
     {"ID_Save", 0, {}},  // no samples: a message box (see DataFileAndScreenImageTools...)
-    {"ID_PRTSCR", 0, {"CopyScreenToScreenShoot()"}},
+    {"ID_PRTSCR", 0, {}},  // copies the screen (see DataFileAndScreenImageTools...)
     {"ID_Run", 1, {"RunScope()", "ID_Sweep(True)"}},
     {"ID_Run", 0, {"StopScope()"}},
     {"ID_Single", 1, {"RunSingle()"}},
@@ -374,6 +374,17 @@ TEST_F(DispatcherTest, DataFileAndScreenImageToolsReachTheirOperations) {
   EXPECT_EQ(shown[0].kind, platform::PictureCall::Kind::SetPicture);
   EXPECT_EQ(shown[0].x2, 800);
   EXPECT_EQ(shown[0].y2, 480);
+
+  // Our own screen goes to the same tab, pixel for pixel.
+  frmKeysight::picScreen.Resize(64, 48);
+  frmKeysight::picKeysight.Resize(80, 60);
+  frmKeysight::picScreen.SetBackColor(0x0000FF);
+  frmKeysight::picScreen.Cls();
+  ClickOnce("ID_PRTSCR");
+  const QImage screen = frmKeysight::picScreen.Image().convertToFormat(QImage::Format_RGB32);
+  const QImage copy = frmKeysight::picKeysight.Image().copy(screen.rect()).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(copy, screen);
+  EXPECT_EQ(copy.pixel(10, 10), qRgb(255, 0, 0));
 }
 
 TEST_F(DispatcherTest, KeysAreComparedExactly) {
