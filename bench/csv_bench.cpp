@@ -14,20 +14,11 @@
 #include "main_window/csv_file.h"
 #include "main_window/pending_toolbar_log.h"
 #include "platform/ui_seams.h"
+#include "bench_app.h"
 
 namespace {
 
 constexpr int32_t kPoints = 524288;
-
-// Opening draws the empty graticule, which needs the application's fonts.
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "veltrane_bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 void FillChannel() {
   using namespace acquisition;

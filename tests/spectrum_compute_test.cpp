@@ -24,6 +24,7 @@
 #include "main_window/frmKeysight.h"
 #include "main_window/pending_toolbar_log.h"
 #include "main_window/startup.h"
+#include "support/fftw_reference.h"
 #include "support/reset.h"
 
 using namespace acquisition;
@@ -34,24 +35,6 @@ namespace {
 constexpr double kTwoPi = 2 * 3.14159265358979;
 constexpr int16_t kObject = 1, kModule = 2, kDft = 3;
 constexpr int16_t kDbv = 0, kDbm = 1, kVrms = 2;
-
-std::vector<cd> FftwForward(const std::vector<double>& x) {
-  const int n = static_cast<int>(x.size());
-  auto* in = fftw_alloc_complex(static_cast<size_t>(n));
-  auto* out = fftw_alloc_complex(static_cast<size_t>(n));
-  fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-  for (int i = 0; i < n; ++i) {
-    in[i][0] = x[static_cast<size_t>(i)];
-    in[i][1] = 0;
-  }
-  fftw_execute(plan);
-  std::vector<cd> r(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) r[static_cast<size_t>(i)] = cd(out[i][0], out[i][1]);
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
-  return r;
-}
 
 // The window as the pass defines it, written out independently.
 double Window(int w, double i, double period) {
@@ -165,7 +148,7 @@ TEST_F(SpectrumPassTest, EveryBinMatchesTheReferenceTransformOnEachEngine) {
       for (int32_t i = 1; i < n; ++i) x[static_cast<size_t>(i)] = Volts[1][static_cast<size_t>(offset + i)] * w(i);
       if (engine == kDft) last = Volts[1][static_cast<size_t>(offset + n)] * w(n);
     }
-    const std::vector<cd> ref = FftwForward(x);
+    const std::vector<cd> ref = Fftw(x);
     const int32_t bins = n / 2 + 1;
     double worst = 0, top = 0;
     for (int32_t j = 1; j <= bins; ++j) {
