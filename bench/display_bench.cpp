@@ -16,19 +16,11 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "platform/colors.h"
+#include "bench_app.h"
 
 namespace {
 
 constexpr int32_t kPoints = 524288;
-
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "veltrane_bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 void FillStore(bool zoomed) {
   using namespace acquisition;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -10,8 +14,13 @@
 #include <set>
 
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
+#include "acquisition/zoom.h"
 #include "display/cursors.h"
+#include "display/layout.h"
+#include "display/markers.h"
+#include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
@@ -35,6 +44,11 @@ class DispatcherTest : public MainWindowTest {
     platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
     platform::SaveSetting("Veltrane", "Setup", "DSO", "1");
     instrument::DvmOption = instrument::WgenOption = true;
+    // A dialog a tool opens closes at once; it joins the calls by its name.
+    ui.onDialog = [](QDialog& d) {
+      pending::Calls().push_back("ShowDialog(" + d.objectName().toStdString() + ")");
+      return 0;
+    };
     link.Start();
     Connect(true);
   }
@@ -91,6 +105,7 @@ struct Route {
   Calls calls;
   Calls sent = {};
   bool closes = false;  // the tool closes the link (reconnected afterwards)
+  bool clearsMarkers = false;  // markers and cursors L and R are off afterwards
   const char* status = "";  // the status line afterwards
 };
 
@@ -105,15 +120,15 @@ const Route kRoutes[] = {
     {"ID_MDI", 1, {"ID_Sweep(False)"}},
     {"ID_TG3", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce CHAN3"}},
     {"ID_HLP", 0, {}},
-    {"ID_CSR2", 1, {"SetCursorSource(\"ID_CSR2\")"}},
+    // Channel 2 holds no record: the cursors stay where they are (see cursor_test).
+    {"ID_CSR2", 1, {}},
     // The set-up re-selects the spectrum unit, whose handler clears the markers.
-    {"ID_Settings", 0, {"CreateForm(\"frmSettings\")", "ClearMarkers()"}, {}, true},
-    {"ID_About", 0, {"CreateForm(\"frmAbout\")"}},
+    {"ID_Settings", 0, {"ShowDialog(frmSettings)"}, {}, true, true},
+    {"ID_About", 0, {"ShowDialog(frmAbout)"}},
     {"ID_TOP", 1, {}},
     {"ID_TOP", 0, {}},
-    {"ID_Save", 0, {"SaveCsv()"}},
-    {"ID_ScreenShoot", 0, {"ImportScreenImage()"}},
-    {"ID_PRTSCR", 0, {"CopyScreenToScreenShoot()"}},
+    {"ID_Save", 0, {}},  // no samples: a message box (see DataFileAndScreenImageTools...)
+    {"ID_PRTSCR", 0, {}},  // copies the screen (see DataFileAndScreenImageTools...)
     {"ID_Run", 1, {"ReadScopeState()", "ID_Sweep(True)"}, {":RUN"}},
     {"ID_Run", 0, {"ReadScopeState()"}, {":STOP"}},
     {"ID_Single", 1, {}, {":RUN", ":SINGLE"}},
@@ -128,7 +143,7 @@ const Route kRoutes[] = {
     {"ID_BW", 0, {"ID_Sweep(True)"}, {":CHANnel3:BWLimit 0"}},
     {"ID_CHANINV", 1, {"ID_Sweep(True)"}, {":CHANnel3:INV 1"}},
     {"ID_CHANINV", 0, {"ID_Sweep(True)"}, {":CHANnel3:INV 0"}},
-    {"ID_CHANLBL", 0, {"CreateForm(\"frmChannelLabel\")"}},
+    {"ID_CHANLBL", 0, {"ShowDialog(frmChannelLabel)"}},
     {"ID_OFS", 0, {"ID_Sweep(False)"}, {":CHANnel3:OFFSet 750mV"}},
     {"ID_OFZ", 0, {"ID_Sweep(False)"}, {":CHANnel3:OFFSet 0mV"}},
     {"ID_PR01", 0, {"ID_Sweep(True)"}, {":CHANnel3:PROBe 1"}},
@@ -168,30 +183,32 @@ const Route kRoutes[] = {
     {"ID_DISPLBL", 1, {"ID_Sweep(False)"}, {":DISPlay:LABel 1"}},
     {"ID_DISPLBL", 0, {"ID_Sweep(False)"}, {":DISPlay:LABel 0"}},
     {"ID_DISPCLR", 0, {}, {":DISPlay:CLEar"}},
-    {"ID_DISPANN", 0, {"CreateForm(\"frmAnnotation\")"}},
-    {"ID_DVM", 1, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 1"}, false, kNoRecord},
-    {"ID_DVM", 0, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 0"}, false, kNoRecord},
-    {"ID_DVMCH1", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel1"}, false, kNoRecord},
-    {"ID_DVMCH4", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel4"}, false, kNoRecord},
-    {"ID_DVMM1", 1, {"ReadDvmState()"}, {":DVM:Mode ACRMs"}, false, kNoRecord},
-    {"ID_DVMM3", 1, {"ReadDvmState()"}, {":DVM:Mode DCRMs"}, false, kNoRecord},
-    // The trigger is on WGEN and the voltmeter's source still 0: refused.
+    {"ID_DISPANN", 0, {"ReadAnnotationState(True)", "ShowDialog(frmAnnotation)"}},
+    {"ID_DVM", 1, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 1"}, false, false, kNoRecord},
+    {"ID_DVM", 0, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 0"}, false, false, kNoRecord},
+    {"ID_DVMCH1", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel1"}, false, false, kNoRecord},
+    {"ID_DVMCH4", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel4"}, false, false, kNoRecord},
+    {"ID_DVMM1", 1, {"ReadDvmState()"}, {":DVM:Mode ACRMs"}, false, false, kNoRecord},
+    {"ID_DVMM3", 1, {"ReadDvmState()"}, {":DVM:Mode DCRMs"}, false, false, kNoRecord},
     {"ID_ADVM", 1, {"ReadDvmState()"}},
     {"ID_ADVM", 0, {"ReadDvmState()"}},
     {"ID_WG", 1, {"ID_Sweep(True)"}, {":WGEN1:OUTPut 1"}},
     {"ID_WG", 0, {"ID_Sweep(True)"}, {":WGEN1:OUTPut 0"}},
-    {"ID_FFT1", 0, {"AcquireSpectrum(1)"}},
-    {"ID_FFT4", 0, {"AcquireSpectrum(4)"}},
+    // No averaging pass (the count is 0 here): the state is read around the
+    // measurement and the instrument's math FFT is turned on for the channel.
+    // The measurement switches the markers and cursors L and R off.
+    {"ID_FFT1", 0, {"ReadScopeState()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN1", ":FUNC1:OPERation FFT"}, false, true},
+    {"ID_FFT4", 0, {"ReadScopeState()", "ReadScopeState()"},
+     {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN4", ":FUNC1:OPERation FFT"}, false, true},
     {"ID_AutoFFT", 0, {},
      {":TIMebase:SCALe?", ":ACQuire:SRATe?", ":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN2", ":FUNC1:OPERation FFT",
       ":FUNC1:FFT:CENTer 500000000", ":FUNC1:FFT:SPAN 1000000000"}},
-    {"ID_ZoomP", 0, {"Zoom(0)"}},
-    {"ID_ZoomM", 0, {"Zoom(1)"}},
-    {"ID_ZoomZ", 0, {"Zoom(2)"}},
-    {"ID_Cursor1", 0, {"PlaceMarker(0)"}},
-    {"ID_Cursor4", 0, {"PlaceMarker(3)"}},
-    {"ID_AutoPeak", 0, {"AutoPeak()"}},
-    {"ID_ClearPeaks", 0, {"ClearPeaks()"}},
+    // Without a record zooming in and out is refused; the whole record is
+    // shown (ZoomMode checked after the loop).
+    {"ID_ZoomP", 0, {}},
+    {"ID_ZoomM", 0, {}},
+    {"ID_ZoomZ", 0, {}},
     // Served by the family words of their keys.
     {"ID_MSVTOP", 0, {}, {":MEASure:VTOP"}},
     {"ID_MSALL", 0, {}, {":MEASure:ALL"}},
@@ -199,10 +216,10 @@ const Route kRoutes[] = {
     {"ID_MEASEXT", 1, {}, {":MEASure:SOURce EXT", ":MEASure:SOURce?"}},
     {"ID_MATHADD", 1, {}, {":FUNC1:OPERation ADD"}},
     {"ID_MATHDISP", 0, {}, {":FUNC1:DISPlay 0"}},
-    {"ID_MATHSET", 0, {"ReadMathState(True)", "ShowMathForm()"}, {":FUNC1:DISPlay 1"}},
+    {"ID_MATHSET", 0, {"ReadMathState(True)", "ShowDialog(frmMath)"}, {":FUNC1:DISPlay 1"}},
     {"ID_MATHFUNC2", 1, {}},
     {"ID_WGEN2", 1, {}},
-    {"ID_WGENSET", 0, {"ReadWgenState(True)", "ShowWgenForm()"}},
+    {"ID_WGENSET", 0, {"ReadWgenState(True)"}},  // the generator panel opens modeless
     {"ID_WGENRST", 0, {}, {":WGEN2:RST"}},  // answered OK
     {"ID_ACQUAVER", 1, {}, {":ACQuire:TYPE AVER"}},
     {"ID_ACQUNORM", 1, {}, {":ACQuire:TYPE NORM"}},
@@ -224,11 +241,17 @@ TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
   display::Cursors[1].XValue = .001;
   display::Cursors[1].YDivisions = 1.5;
   display::Cursors[2].XValue = .003;
-  display::Cursors[1].Active = display::Cursors[2].Active = true;
+  acquisition::ZoomMode = 0;
   for (const auto& r : kRoutes) {
+    display::Cursors[1].Active = display::Cursors[2].Active = true;
+    display::Markers[0].Active = display::Markers[3].Active = true;
     frmKeysight::lblScreen.SetCaption("old");
     Seen seen = ClickTo(r.key, r.state);
     EXPECT_EQ(seen.calls, r.calls) << r.key << " state " << r.state;
+    if (r.clearsMarkers) {
+      EXPECT_FALSE(display::Markers[0].Active || display::Markers[3].Active) << r.key;
+      EXPECT_FALSE(display::Cursors[1].Active || display::Cursors[2].Active) << r.key;
+    }
     EXPECT_EQ(seen.sent, r.sent) << r.key << " state " << r.state;
     EXPECT_EQ(frmKeysight::lblScreen.Caption(), r.status) << r.key;
     if (r.closes) {
@@ -238,6 +261,7 @@ TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
       EXPECT_TRUE(instrument::Connected) << r.key;
     }
   }
+  EXPECT_EQ(acquisition::ZoomMode, 2);
 }
 
 TEST_F(DispatcherTest, WindowHelperToolsReachTheirHelpers) {
@@ -259,9 +283,9 @@ TEST_F(DispatcherTest, TheRoutingTableCoversEveryClickableKey) {
   std::set<std::string> covered;
   for (const auto& r : kRoutes) covered.insert(r.key);
   // Served by their own tests below: steps, combos, the remote switch, opening a
-  // data file, and menus (most reach no action).
-  for (const char* k : {"ID_VUP", "ID_VDN", "ID_TBUP", "ID_TBDN", "ID_Remote", "ID_Open", "ID_AVG", "ID_Window",
-                        "ID_Scale", "ID_Bins", "ID_TB"})
+  // data file, the screen image, the marker tools, and menus (most reach no action).
+  for (const char* k : {"ID_VUP", "ID_VDN", "ID_TBUP", "ID_TBDN", "ID_Remote", "ID_Open", "ID_ScreenShoot", "ID_AVG",
+                        "ID_Window", "ID_Scale", "ID_Bins", "ID_TB", "ID_AutoPeak", "ID_ClearPeaks"})
     covered.insert(k);
   // Families that the table samples: a prefix and a digit, or a family word.
   const std::string numbered[] = {"ID_CH", "ID_TG", "ID_CSR", "ID_FFT", "ID_Cursor", "ID_DVMCH", "ID_DVMM", "ID_"};
@@ -289,28 +313,85 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_CH2", {}},  // only marks the channel; redraws nothing
       {"ID_Run", {}},
       {"ID_Save", {}},
-      {"ID_Open", {"OpenCsv()"}},
+      {"ID_Open", {}},  // the open dialog, cancelled (checked below)
       {"ID_TGZ", {}},
       {"ID_MSVTOP", {}},
-      {"ID_FFT2", {"AcquireSpectrum(2)"}},
-      {"ID_ZoomP", {"Zoom(0)"}},
-      {"ID_Cursor2", {"PlaceMarker(1)"}},
-      {"ID_About", {"CreateForm(\"frmAbout\")"}},
+      {"ID_FFT2", {}},  // the offline spectrum: channel 2 holds no data; markers off
+      {"ID_ZoomZ", {}},  // shows the whole record (ZoomMode below)
+      {"ID_About", {"ShowDialog(frmAbout)"}},
       {"ID_TG2", {"ID_Sweep(True)"}},  // the trigger channel of the offline replay
   };
+  instrument::ScopeView = true;
+  acquisition::ZoomMode = 0;
   for (const auto& c : cases) {
+    display::Markers[1].Active = display::Cursors[1].Active = true;
     Seen seen = ClickOnce(c.key);
     EXPECT_EQ(seen.calls, c.calls) << c.key;
     EXPECT_EQ(seen.sent, Calls{}) << c.key;
+    if (std::string(c.key) == "ID_FFT2") {
+      EXPECT_FALSE(display::Markers[1].Active || display::Cursors[1].Active) << c.key;
+    }
   }
+  EXPECT_EQ(acquisition::ZoomMode, 2);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
-  EXPECT_TRUE(instrument::Channels[2].Displayed);
-  EXPECT_EQ(instrument::OfflineTriggerChannel, 2);
   OpenMenu("mnu_Oscilloscope");
   EXPECT_EQ(Take(), Calls{});
+  // Only the open reached its operation: one open dialog, no save dialog.
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, "Open CSV File");
 
   Connect(true);
   EXPECT_EQ(ClickOnce("ID_Open").calls, Calls{});  // a data file opens only offline
+  EXPECT_EQ(ui.fileDialogs.size(), 1u);
+}
+
+TEST_F(DispatcherTest, DataFileAndScreenImageToolsReachTheirOperations) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  mainwin::DataFolder = dir.path().toStdString();
+  // Saving makes the data folder the working folder; it goes with the test.
+  struct KeepCwd {
+    QString path = QDir::currentPath();
+    ~KeepCwd() { QDir::setCurrent(path); }
+  } keepCwd;
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 2;
+  // Nothing to save yet.
+  ClickOnce("ID_Save");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "No Data to save");
+  EXPECT_TRUE(ui.fileDialogs.empty());
+  // With samples the save dialog proposes the channel's file; cancelled, nothing is written.
+  acquisition::ResizeSampleStore(20);
+  acquisition::NumPoints[2] = 20;
+  ClickOnce("ID_Save");
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, "Save CSV File");
+  EXPECT_EQ(ui.fileDialogs[0].proposedName, "waveform2.csv");
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+  frmKeysight::picKeysight.SetRecording(true);
+  Seen shot = ClickOnce("ID_ScreenShoot");
+  EXPECT_EQ(shot.sent, (Calls{":HARDcopy:INKSaver OFF", ":DISPlay:DATA? BMP8BIT, COLor"}));
+  const QString file = dir.path() + "/screen.bmp";
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "Screen image written to " + file.toStdString());
+  EXPECT_EQ(QImage(file).size(), QSize(800, 480));
+  const auto& shown = frmKeysight::picKeysight.Calls();
+  ASSERT_EQ(shown.size(), 1u);  // the picture of the "ScreenShoot" tab
+  EXPECT_EQ(shown[0].kind, platform::PictureCall::Kind::SetPicture);
+  EXPECT_EQ(shown[0].x2, 800);
+  EXPECT_EQ(shown[0].y2, 480);
+
+  // Our own screen goes to the same tab, pixel for pixel.
+  frmKeysight::picScreen.Resize(64, 48);
+  frmKeysight::picKeysight.Resize(80, 60);
+  frmKeysight::picScreen.SetBackColor(0x0000FF);
+  frmKeysight::picScreen.Cls();
+  ClickOnce("ID_PRTSCR");
+  const QImage screen = frmKeysight::picScreen.Image().convertToFormat(QImage::Format_RGB32);
+  const QImage copy = frmKeysight::picKeysight.Image().copy(screen.rect()).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(copy, screen);
+  EXPECT_EQ(copy.pixel(10, 10), qRgb(255, 0, 0));
 }
 
 TEST_F(DispatcherTest, KeysAreComparedExactly) {
@@ -351,8 +432,10 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   const std::string address = instrument::VisaAddress;
   instrument::VisaAddress = "";
   acquisition::SpectrumReady = true;
+  display::Markers[2].Active = display::Cursors[1].Active = true;
   Seen failed = ClickOnce("ID_Remote");
-  EXPECT_EQ(failed.calls, (Calls{"ResetDataBuffers()", "ClearMarkers()"}));
+  EXPECT_EQ(failed.calls, (Calls{"ResetDataBuffers()"}));
+  EXPECT_FALSE(display::Markers[2].Active || display::Cursors[1].Active);
   EXPECT_FALSE(instrument::Connected);
   EXPECT_EQ(SSActiveToolBars1.State("ID_Remote"), 0);  // released again
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -362,15 +445,18 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   // Up: read back and sweep, on a tool bar adapted to the instrument.
   instrument::VisaAddress = address;
   platform::SaveSetting("Veltrane", "Setup", "Channels", "2");
-  EXPECT_EQ(ClickTo("ID_Remote", 1).calls,
-            (Calls{"ResetDataBuffers()", "ClearMarkers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  display::Markers[2].Active = true;
+  EXPECT_EQ(ClickTo("ID_Remote", 1).calls, (Calls{"ResetDataBuffers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  EXPECT_FALSE(display::Markers[2].Active);
   EXPECT_TRUE(instrument::Connected);
   EXPECT_TRUE(frmKeysight::tmrRefresh.Enabled());
   EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
   EXPECT_FALSE(Action("ID_CH3")->isVisible());
   instrument::ScopeView = false;
   frmKeysight::picScreen.SetRecording(true);
-  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, (Calls{"ResetDataBuffers()", "ClearMarkers()"}));
+  display::Markers[2].Active = true;
+  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, (Calls{"ResetDataBuffers()"}));
+  EXPECT_FALSE(display::Markers[2].Active);
   ExpectClosed("ID_Remote released");
   // The empty graticule of the spectrum view: cleared, no panel texts.
   const auto& drawn = frmKeysight::picScreen.Calls();
@@ -494,9 +580,11 @@ TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
   Combo("ID_Bins")->setCurrentIndex(8);
   EXPECT_EQ(acquisition::FftExponent, 8);
   EXPECT_EQ(Take(), Calls{});
+  display::Markers[1].Active = display::Cursors[2].Active = true;
   Combo("ID_Scale")->setCurrentIndex(1);
   EXPECT_EQ(acquisition::FftScale, 1);
-  EXPECT_EQ(Take(), Calls{"ClearMarkers()"});
+  EXPECT_FALSE(display::Markers[1].Active || display::Cursors[2].Active);  // the unit changed under them
+  EXPECT_EQ(Take(), Calls{});
   // Ignored while code holds the tool bar, status line included.
   frmKeysight::lblScreen.SetCaption("kept");
   mainwin::ToolbarBusy = true;
@@ -504,6 +592,54 @@ TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
   mainwin::ToolbarBusy = false;
   EXPECT_EQ(acquisition::AverageCount, 8);
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "kept");
+}
+
+TEST_F(DispatcherTest, MarkerToolsPlaceSearchAndClearMarkers) {
+  // A spectrum of 65 bins with its highest level at bin 40, cursor L over
+  // bin 16 of the graticule.
+  instrument::ScopeView = false;
+  instrument::FftChannel = 1;
+  acquisition::ResizeSampleStore(127);
+  acquisition::NumPoints[1] = 128;
+  acquisition::SpectrumLevels.assign(129, -100);
+  acquisition::FreqAxis.resize(129);
+  for (int j = 0; j <= 128; ++j) acquisition::FreqAxis[j] = 1000.0 * j;
+  acquisition::SpectrumLevels[40] = -20;
+  acquisition::SpectrumTop = 0;
+  acquisition::SpectrumBottom = -120;
+  acquisition::ZoomStart = 0;
+  acquisition::ZoomEnd = 64;
+  acquisition::FreqStart = 0;
+  acquisition::FreqStop = 64000;
+  frmKeysight::picScreen.Resize(1200, 780);
+  display::DrawScreen(true, false);
+  auto& L = display::Cursors[1];
+  L.X = display::GridLeft + (display::GridRight - display::GridLeft) / 4;
+  L.Y = display::GridTop + (display::GridBottom - display::GridTop) / 2;
+  L.Active = display::Cursors[2].Active = true;
+
+  Click("ID_AutoPeak");
+  EXPECT_TRUE(display::Markers[0].Active);
+  EXPECT_EQ(display::PeakIndex, 40);
+  EXPECT_DOUBLE_EQ(display::Markers[0].Value, -20);
+  Click("ID_Cursor3");
+  EXPECT_TRUE(display::Markers[2].Active);
+  EXPECT_DOUBLE_EQ(display::Markers[2].Value, -60);  // the level at the cursor's height
+  EXPECT_DOUBLE_EQ(display::Markers[2].Frequency, 16000);
+  EXPECT_EQ(Take(), Calls{});
+
+  Click("ID_ClearPeaks");
+  for (const auto& m : display::Markers) EXPECT_FALSE(m.Active);
+  EXPECT_FALSE(L.Active || display::Cursors[2].Active);
+
+  // Without a link the tools run too, on valid data only.
+  Connect(false);
+  Click("ID_Cursor2");
+  EXPECT_FALSE(display::Markers[1].Active);
+  instrument::Channels[1].DataValid = true;
+  Click("ID_Cursor2");
+  EXPECT_TRUE(display::Markers[1].Active);
+  EXPECT_EQ(Take(), Calls{});
 }
 
 class ChannelPopupTest : public DispatcherTest {

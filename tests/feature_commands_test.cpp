@@ -8,6 +8,7 @@
 #include <string>
 
 #include "acquisition/sample_store.h"
+#include "dialogs/wgen_form.h"
 #include "instrument/commands.h"
 #include "main_window/toolbar_state.h"
 #include "support/command_fixture.h"
@@ -149,7 +150,13 @@ TEST_F(FeatureCommandTest, GeneratorResetAsksFirstAndCancelSendsNothing) {
   EXPECT_EQ(Sent(), (Lines{":WGEN2:OUTPut 1", ":WGEN2:OUTPut 0"}));
   EXPECT_EQ(Taken(), Lines{"ID_Sweep(True)"});
   SetWgenFromTool("ID_WGENSET", false);
-  EXPECT_EQ(Taken(), (Lines{"ReadWgenState(True)", "ShowWgenForm()"}));
+  EXPECT_EQ(Taken(), Lines{"ReadWgenState(True)"});
+  dialogs::frmWGEN* panel = dialogs::WgenForm();
+  ASSERT_NE(panel, nullptr);  // opened without blocking
+  SetWgenFromTool("ID_WGENSET", false);
+  EXPECT_EQ(dialogs::WgenForm(), panel);  // the open one comes back, no second panel
+  dialogs::UnloadWgenForm();
+  Taken();
 
   WgenOption = false;
   SetWgenOutput(true, true);
@@ -178,7 +185,8 @@ TEST_F(FeatureCommandTest, MathToolsSetTheFunctionAndSyncTheirTools) {
   EXPECT_EQ(ToolState("ID_MATHDISP"), 0);
   SetMathFromTool("ID_MATHSET", false);
   EXPECT_EQ(Sent(), Lines{":FUNC1:DISPlay 1"});
-  EXPECT_EQ(Taken(), (Lines{"ReadMathState(True)", "ShowMathForm()"}));
+  EXPECT_EQ(Taken(), Lines{"ReadMathState(True)"});
+  EXPECT_EQ(ui.dialogs, 1);  // the math panel, shown modally
   SetMathFromTool("ID_MATHXYZ", true);
   EXPECT_EQ(Sent(), Lines{});
   EXPECT_EQ(MathOperation, "SUBT");

@@ -17,6 +17,7 @@
 #include "acquisition/clsFourier.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "support/fftw_reference.h"
 #include "support/reset.h"
 
 using namespace acquisition;
@@ -25,24 +26,6 @@ using cd = std::complex<double>;
 namespace {
 
 constexpr int kN = 1 << 14;
-
-std::vector<cd> Fftw(const std::vector<double>& x, int sign) {
-  const int n = static_cast<int>(x.size());
-  auto* in = fftw_alloc_complex(static_cast<size_t>(n));
-  auto* out = fftw_alloc_complex(static_cast<size_t>(n));
-  fftw_plan plan = fftw_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE);
-  for (int i = 0; i < n; ++i) {
-    in[i][0] = x[static_cast<size_t>(i)];
-    in[i][1] = 0;
-  }
-  fftw_execute(plan);
-  std::vector<cd> r(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) r[static_cast<size_t>(i)] = cd(out[i][0], out[i][1]);
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
-  return r;
-}
 
 // Largest deviation relative to the largest reference bin.
 double RelativeError(const std::vector<cd>& got, const std::vector<cd>& want) {

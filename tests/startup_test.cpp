@@ -192,10 +192,10 @@ TEST_F(Startup, ShutDownWritesItsKeysInOrder) {
   ASSERT_TRUE(Load());
   acquisition::FftWindow = 2;
   acquisition::FftScale = 1;
+  ssrBW.SetValue(true);  // its handler takes the limit from the stop box
   acquisition::BwLimitMHz = 150.5;
   instrument::DvmOption = true;
   SSActiveToolBars1.SetListIndex("ID_AVG", 4);
-  ssrBW.SetValue(true);
   store->order.clear();
   Unload();
   const std::vector<std::string> expected = {"FFT/Window", "FFT/AVG",    "FFT/SCALE",   "FFT/BWL",

@@ -4,6 +4,10 @@
 
 namespace acquisition {
 
+// first, last: the shown time window (sample indexes); compute has no
+// effect of its own.
 void MDISpectrum(int32_t first, int32_t last, bool compute);
+
+extern bool MdiBusy;  // a split-display spectrum is being computed
 
 }  // namespace acquisition

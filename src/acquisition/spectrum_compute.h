@@ -1,6 +1,8 @@
 #pragma once
-// One averaging pass of the amplitude spectrum of one channel.
+// One averaging pass of the amplitude spectrum of one channel, and the
+// spectrum it leaves for the spectrum view, the markers and the cursors.
 #include <cstdint>
+#include <vector>
 
 namespace acquisition {
 
@@ -8,5 +10,32 @@ namespace acquisition {
 // the DFT (1 from the averaged acquisition, the first shown sample from the
 // split display).
 void ComputeSpectrum(int16_t channel, int32_t offset);
+
+// Level of bin j (1..K) averaged over the passes so far, in the unit of
+// FftScale; indices 0..FftLength, rebuilt on every pass.
+extern std::vector<double> SpectrumLevels;
+// Frequency of bin j in Hz; indices 0..FftLength.
+extern std::vector<double> FreqAxis;
+extern int16_t AvgPass;        // current pass 1..AverageCount
+extern double SpectrumTop;     // level at the top grid line
+extern double SpectrumBottom;  // level at the bottom grid line
+extern double FreqStart;       // Hz at the left grid edge
+extern double FreqStop;        // Hz at the right grid edge; 0: no spectrum yet
+
+// The window W(0..N), built on the first pass of a measurement and reused by
+// its later passes.
+extern std::vector<double> WindowCoefficients;
+// Level of bin j in pass p: AvgBuffer[p][j], passes 0..AverageCount (row 0
+// unused), bins 0..N; shaped on the first pass of a measurement.
+extern std::vector<std::vector<double>> AvgBuffer;
+// A pass is running (a second entry from one of its yields returns at once).
+extern bool FftBusy;
+
+// Base-10 logarithm as ln(x) / ln(10). Not finite for x <= 0: callers test
+// the argument first.
+double Log10(double x);
+
+// Back to the program-start values (no spectrum). For tests.
+void ResetSpectrumState();
 
 }  // namespace acquisition

@@ -1,5 +1,5 @@
 #pragma once
-// Cursors L and R of the screen.
+// Cursors L and R of the screen and the mouse handlers of picScreen.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,9 +23,23 @@ struct CursorState {
 
 // A mouse button is held on the screen (the overview trace is not drawn).
 extern bool MouseDown;
+// During the current gesture the zoom window was dragged / a placement ran.
+extern bool Dragged;
+extern bool CursorMoved;
 
-// Entry 1 is cursor L, entry 2 cursor R; entry 0 is never shown.
+// Entry 1 is cursor L, entry 2 cursor R; entry 0 is never shown (a
+// placement without a button writes to it).
 extern std::array<CursorState, 3> Cursors;
+
+// Mouse events of picScreen: button 1 left, 2 right (a move passes the
+// buttons held, 0 for none); x and y in twips of picScreen.
+void picScreen_MouseDown(int16_t button, int16_t shift, float x, float y);
+void picScreen_MouseMove(int16_t button, int16_t shift, float x, float y);
+void picScreen_MouseUp(int16_t button, int16_t shift, float x, float y);
+
+// Places cursor `button` at (x, y) (when a button is held) and, with draw,
+// draws both cursors and their read-outs over the current screen.
+void PlaceCursor(float x, float y, bool draw, int16_t button);
 
 // The cursor-source tools "ID_CSR1" .. "ID_CSR4".
 void SetCursorSource(const std::string& key);

@@ -1,3 +1,4 @@
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTabWidget>
@@ -5,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "display/cursors.h"
 #include "display/screen.h"
 #include "platform/colors.h"
 #include "display/surfaces.h"
@@ -15,12 +17,26 @@ namespace frmKeysight {
 
 namespace {
 
-// Shows one picture surface; the surface takes the widget's size.
+// The form's button codes: 1 left, 2 right, 4 middle (a move passes the sum
+// of the buttons held); shift 1, control 2, alt 4.
+int16_t ButtonCode(Qt::MouseButtons b) {
+  return static_cast<int16_t>((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
+                              (b & Qt::MiddleButton ? 4 : 0));
+}
+int16_t ShiftCode(Qt::KeyboardModifiers m) {
+  return static_cast<int16_t>((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+                              (m & Qt::AltModifier ? 4 : 0));
+}
+
+// Shows one picture surface; the surface takes the widget's size. The
+// screen's view also hands its mouse events, in twips, to the cursors.
 class PictureView : public QWidget {
  public:
-  PictureView(platform::Picture& picture, bool redrawOnResize, QWidget* parent)
-      : QWidget(parent), picture_(picture), redrawOnResize_(redrawOnResize) {
+  PictureView(platform::Picture& picture, bool isScreen, QWidget* parent)
+      : QWidget(parent), picture_(picture), redrawOnResize_(isScreen), mouse_(isScreen) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves without a button reach the handler too, as on the form.
+    setMouseTracking(mouse_);
     picture_.onChanged = [this] { update(); };
     redraw_.setSingleShot(true);
     redraw_.setInterval(0);
@@ -41,10 +57,27 @@ class PictureView : public QWidget {
     picture_.Resize(e->size().width(), e->size().height());
     if (redrawOnResize_) redraw_.start();
   }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!mouse_) return QWidget::mousePressEvent(e);
+    const QPointF p = Twips(e);
+    display::picScreen_MouseDown(ButtonCode(e->button()), ShiftCode(e->modifiers()), p.x(), p.y());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!mouse_) return QWidget::mouseMoveEvent(e);
+    const QPointF p = Twips(e);
+    display::picScreen_MouseMove(ButtonCode(e->buttons()), ShiftCode(e->modifiers()), p.x(), p.y());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!mouse_) return QWidget::mouseReleaseEvent(e);
+    const QPointF p = Twips(e);
+    display::picScreen_MouseUp(ButtonCode(e->button()), ShiftCode(e->modifiers()), p.x(), p.y());
+  }
 
  private:
   platform::Picture& picture_;
+  static QPointF Twips(const QMouseEvent* e) { return e->position() * platform::kTwipsPerPixel; }
   bool redrawOnResize_;
+  bool mouse_;
   QTimer redraw_;
 };
 

@@ -6,7 +6,8 @@
 
 #include "acquisition/sample_store.h"
 #include "acquisition/sweep.h"
-#include "dialogs/feature_panels.h"
+#include "dialogs/math_form.h"
+#include "dialogs/wgen_form.h"
 #include "display/screen.h"
 #include "instrument/commands.h"
 #include "instrument/link.h"

@@ -31,6 +31,11 @@ std::array<platform::Button, 10> DesignedMacroButtons() {
 }  // namespace
 std::array<platform::Button, 10> cmdMac = DesignedMacroButtons();
 platform::ProgressBar pgbFFT;
+platform::Frame fraFFT;
+platform::Frame fraVISA;
+platform::Frame fraActivity;
+std::array<platform::Frame, 2> cmdSet;
+platform::Label lblAVGCount;
 
 namespace {
 Window* g_window = nullptr;
@@ -42,6 +47,11 @@ void ResetControls() {
   tmrRefresh.Reset();
   tmrSingle.Reset();
   pgbFFT.Reset();
+  fraFFT.Reset();
+  fraVISA.Reset();
+  fraActivity.Reset();
+  for (auto& b : cmdSet) b.Reset();
+  lblAVGCount.Reset();
   SSActiveToolBars1.Clear();
   SSActiveToolBars1.onToolClick = nullptr;
   SSActiveToolBars1.onCtlClick = nullptr;
@@ -75,12 +85,14 @@ Window::Window() {
   statusBar()->addWidget(lblScreenView_, 1);
 
   lblScreen.SetView([this](const std::string& t) { lblScreenView_->setText(QString::fromStdString(t)); });
+  fraActivity.SetView([this](const platform::Frame& f) { fraActivity_->setVisible(f.Visible()); });
   shaActivity.SetView([this](uint32_t c) {
     shaActivityView_->setStyleSheet(
         QString("background-color: %1; border: 1px solid black;").arg(platform::ToQColor(c).name()));
   });
   BuildToolBarView(*this);
   BuildScreenView(*this);
+  BuildCommandPanels(*this);
 
   tmrRefresh.SetInterval(1000);
   tmrSingle.SetInterval(1000);
@@ -91,6 +103,7 @@ Window::Window() {
 Window::~Window() {
   lblScreen.SetView(nullptr);
   shaActivity.SetView(nullptr);
+  fraActivity.SetView(nullptr);
   if (g_window == this) g_window = nullptr;
 }
 

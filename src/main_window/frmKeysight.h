@@ -24,6 +24,15 @@ extern std::array<platform::TextBox, 3> txtMHz;  // FFT centre, span, stop (MHz)
 extern platform::Toggle ssrBW;                   // bandwidth limit on
 extern std::array<platform::Button, 10> cmdMac;  // macro buttons MAC1..MAC10
 extern platform::ProgressBar pgbFFT;  // spectrum progress in fraFFT
+// The FFT panel (shown in the spectrum view and the split display), the
+// command panel it replaces, the frame of the activity lamp, the two Set
+// buttons (0 the command line's, 1 the FFT panel's centre and span) and the
+// averaging pass shown in the FFT panel.
+extern platform::Frame fraFFT;
+extern platform::Frame fraVISA;
+extern platform::Frame fraActivity;
+extern std::array<platform::Frame, 2> cmdSet;
+extern platform::Label lblAVGCount;
 
 // Back to the start values, views unbound. For tests.
 void ResetControls();
@@ -53,6 +62,7 @@ class Window : public QMainWindow {
 // Builders of the window's parts, each in the file of the part it builds.
 void BuildToolBarView(Window& w);  // menu bar, tool bars, menus, combos
 void BuildScreenView(Window& w);   // tab control with the screen surfaces
+void BuildCommandPanels(Window& w);  // command panel and FFT panel below the screen
 
 // The open main window, or nullptr (tests without a window).
 Window* Instance();

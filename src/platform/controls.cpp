@@ -70,6 +70,23 @@ void Toggle::Reset() {
   view_ = nullptr;
 }
 
+void Frame::SetVisible(bool on) {
+  visible_ = on;
+  if (view_) view_(*this);
+}
+void Frame::SetEnabled(bool on) {
+  enabled_ = on;
+  if (view_) view_(*this);
+}
+void Frame::SetView(std::function<void(const Frame&)> view) {
+  view_ = std::move(view);
+  if (view_) view_(*this);
+}
+void Frame::Reset() {
+  visible_ = enabled_ = true;
+  view_ = nullptr;
+}
+
 void ProgressBar::SetRange(int32_t min, int32_t max) {
   min_ = min;
   max_ = std::max(min, max);

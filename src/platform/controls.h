@@ -72,6 +72,24 @@ class Toggle {
 // A command button: only its caption is driven from code.
 using Button = Label;
 
+// A frame or a command button whose visibility and enabled state are driven
+// from code (the panels of the main window, their Set buttons).
+class Frame {
+ public:
+  bool Visible() const { return visible_; }
+  void SetVisible(bool on);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Told after every change, so a widget can follow.
+  void SetView(std::function<void(const Frame&)> view);
+  void Reset();
+
+ private:
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::function<void(const Frame&)> view_;
+};
+
 // A progress bar. The value always stays within Min..Max: a value outside
 // the range is clamped, as a real bar cannot show more than full.
 class ProgressBar {

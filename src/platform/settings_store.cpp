@@ -63,6 +63,8 @@ std::shared_ptr<MemorySettings> UseMemorySettings() {
 #include <QSettings>
 #include <QStringList>
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
@@ -119,13 +121,6 @@ std::optional<std::string> Unquote(const std::string& raw) {
   }
   if (i != raw.size() - 1) return std::nullopt;  // no closing quote, or text after it
   return out;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
 }
 
 bool ReadIni(QIODevice& device, QSettings::SettingsMap& map) {

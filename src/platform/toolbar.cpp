@@ -2,13 +2,6 @@
 
 namespace platform {
 
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 std::string Tool::Text() const {
   if (ListIndex < 0 || ListIndex >= static_cast<int>(ComboItems.size())) return "";
   return ComboItems[static_cast<size_t>(ListIndex)];

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace platform {
 
 enum class ToolKind { Button, Toggle, ToggleDropDown, Combo, Label, Menu };
@@ -78,7 +80,5 @@ class ToolBar {
   std::vector<std::unique_ptr<Tool>> tools_;
   std::unordered_map<std::string, Tool*> byKey_;
 };
-
-std::string LowerAscii(std::string_view s);
 
 }  // namespace platform

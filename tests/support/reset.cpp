@@ -2,16 +2,22 @@
 
 #include "acquisition/FFTOstrevan.h"
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
+#include "acquisition/zoom.h"
+#include "dialogs/command_panel.h"
 #include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
+#include "display/markers.h"
 #include "display/surfaces.h"
 #include "display/trace.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
+#include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/pending_toolbar_log.h"
 #include "main_window/startup.h"
@@ -28,6 +34,8 @@ void ResetAllState() {
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();
+  acquisition::ResetZoom();
+  acquisition::ResetSpectrumAcquisition();
   frmKeysight::ResetControls();
   mainwin::ResetToolbarState();
   mainwin::ResetStartup();
@@ -39,5 +47,9 @@ void ResetAllState() {
   mainwin::ResetToolbarSetup();
   instrument::ResetPollState();
   display::ResetCursors();
+  display::ResetMarkers();
+  acquisition::ResetSpectrumState();
+  mainwin::ResetCsvFile();
+  dialogs::ResetCommandPanel();
   pending::ResetCalls();
 }

@@ -1,4 +1,5 @@
 #include "model.h"
+#include "image.h"
 #include "status.h"
 
 #include <cmath>
@@ -118,7 +119,7 @@ void QueueError(SimState& s, int code, const std::string& text) {
   s.errors.push_back({code, text});
 }
 
-Instrument::Instrument() : table_(BuildTable()) { AddStatusCommands(table_); }
+Instrument::Instrument() : table_(BuildTable()) { AddStatusCommands(table_); AddImageCommands(table_); }
 
 Response Instrument::Handle(const std::string& line) {
   Response r;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/toolbar.h"  // LowerAscii
+#include "platform/text.h"
 
 namespace platform::visa {
 namespace {
@@ -23,13 +23,6 @@ std::vector<std::string> SplitFields(const std::string& s) {
     start = p + 2;
   }
   return out;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
 }
 
 // "USB", "USB0", "usb12" for prefix "usb".

@@ -1,9 +1,8 @@
 // stub: built by its own issue; delete when it lands.
 // Stand-ins that only record their call (see main_window/pending_toolbar_log.h).
-#include "main_window/csv_file.h"
+#include "instrument/readback.h"
 #include "main_window/pending_toolbar_log.h"
 
-namespace mainwin {
-void SaveCsv() { pending::Record("SaveCsv"); }
-void OpenCsv() { pending::Record("OpenCsv"); }
-}  // namespace mainwin
+namespace instrument {
+void ReadAnnotationState(bool force) { pending::Record("ReadAnnotationState", force); }
+}  // namespace instrument

@@ -1,0 +1,323 @@
+#include "acquisition/spectrum_compute.h"
+
+#include <QLocale>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include "acquisition/FFTOstrevan.h"
+#include "acquisition/clsFourier.h"
+#include "acquisition/sample_store.h"
+#include "acquisition/spectrum_settings.h"
+#include "acquisition/transform_length.h"
+#include "acquisition/zoom.h"
+#include "display/spectrum_view.h"
+#include "instrument/state.h"
+#include "main_window/frmKeysight.h"
+#include "main_window/startup.h"
+#include "platform/numbers.h"
+#include "platform/ui_seams.h"
+
+namespace acquisition {
+
+std::vector<double> SpectrumLevels;
+std::vector<double> FreqAxis;
+int16_t AvgPass = 0;
+double SpectrumTop = 0;
+double SpectrumBottom = 0;
+double FreqStart = 0;
+double FreqStop = 0;
+std::vector<double> WindowCoefficients;
+std::vector<std::vector<double>> AvgBuffer;
+bool FftBusy = false;
+
+double Log10(double x) { return std::log(x) / std::log(10.0); }
+
+void ResetSpectrumState() {
+  SpectrumLevels.clear();
+  FreqAxis.clear();
+  AvgPass = 0;
+  SpectrumTop = SpectrumBottom = FreqStart = FreqStop = 0;
+  WindowCoefficients.clear();
+  AvgBuffer.clear();
+  FftBusy = false;
+}
+
+namespace {
+
+constexpr int16_t kEngineObject = 1;
+constexpr int16_t kEngineModuleFft = 2;
+constexpr int16_t kEngineDft = 3;
+
+constexpr int16_t kScaleDbv = 0;
+constexpr int16_t kScaleDbm = 1;
+constexpr int16_t kScaleVrms = 2;
+
+constexpr double kTopSeed = -5000;  // seed of the maximum search
+constexpr double kDbvBottom = -120;
+constexpr double kDbmBottom = -110;
+constexpr double kLoad = 50;        // ohm
+constexpr double kMilliwatt = 0.001;
+
+// The pass skips a step that fails and goes on with the next one.
+template <class F>
+void Step(F&& step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+bool WindowMinimized() {
+  const frmKeysight::Window* w = frmKeysight::Instance();
+  return w && w->isMinimized();
+}
+
+// W(i) of the window over a period of `period` intervals; nullopt when the
+// period has no length (a record of two points) and the window needs one.
+std::optional<double> WindowPoint(int16_t window, int64_t i, int64_t period) {
+  if (window == 0) return 1.0;
+  if (period == 0) return std::nullopt;
+  const double x = static_cast<double>(i) / static_cast<double>(period);
+  auto c = [&](int k) { return std::cos(k * TwoPi * x); };
+  switch (window) {
+    case 1: return 0.54 - 0.46 * c(1);
+    case 2: return 0.42 - 0.5 * c(1) + 0.08 * c(2);
+    case 3: return 0.35875 - 0.48829 * c(1) + 0.14128 * c(2) - 0.01168 * c(3);
+    case 4: return 0.3635819 - 0.4891775 * c(1) + 0.1365995 * c(2) - 0.0106144 * c(3);
+    case 5: return 1 - 1.93 * c(1) + 1.29 * c(2) - 0.388 * c(3) + 0.032 * c(4);
+    case 6: return 0.5 * (1 - c(1));
+    default: return 1.0;  // no such window: the record goes in unshaped
+  }
+}
+
+double WindowAt(int64_t i) {
+  return i >= 0 && static_cast<uint64_t>(i) < WindowCoefficients.size() ? WindowCoefficients[static_cast<size_t>(i)]
+                                                                         : 0.0;
+}
+
+// The window table for n-point passes; only the real samples are shaped
+// when the record got a zero tail.
+void BuildWindow(int16_t ch, int32_t n) {
+  const size_t size = static_cast<size_t>(n) + 1;
+  int64_t m = n;
+  if (FftZeroPadded) m = ch >= 1 && ch < kChannelSlots ? int64_t{NumPoints[static_cast<size_t>(ch)]} - 1 : -1;
+  Step([&] {
+    WindowCoefficients.assign(size, 0.0);
+    const int64_t last = std::min<int64_t>(m, n);
+    for (int64_t i = 0; i <= last; ++i)
+      if (auto w = WindowPoint(FftWindow, i, m - 1)) WindowCoefficients[static_cast<size_t>(i)] = *w;
+  });
+}
+
+// The first pass of a measurement: the window table and the pass buffer.
+void StartMeasurement(int16_t ch, int32_t n) {
+  BuildWindow(ch, n);
+  const size_t size = static_cast<size_t>(n) + 1;
+  Step([&] {
+    const size_t rows = static_cast<size_t>(std::max<int32_t>(AverageCount, 0)) + 1;
+    AvgBuffer.assign(rows, std::vector<double>(size, 0.0));
+  });
+}
+
+// The text of the stop box as a number of the user's locale; nullopt when it
+// holds none (the limit is then left out).
+std::optional<double> StopBoxMHz() {
+  bool ok = false;
+  const double v = QLocale().toDouble(QString::fromStdString(frmKeysight::txtMHz[2].Text()).trimmed(), &ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+void ApplyBandwidthLimit(double half) {
+  if (!frmKeysight::ssrBW.Value()) return;
+  const std::optional<double> mhz = StopBoxMHz();
+  if (!mhz) return;
+  const double limit = *mhz * 1000000;
+  if (!(limit < FreqStop)) return;
+  FreqStop = limit;
+  const double nyquist = SampleRateK * 1000 / 2;
+  if (!(nyquist > 0)) return;  // no rate: the bin of the limit is unknown
+  if (auto end = platform::ToInt32(half * FreqStop / nyquist)) ZoomEnd = *end;
+  if (int64_t{ZoomEnd} < int64_t{ZoomStart} + 10 && ZoomStart <= INT32_MAX - 10) {
+    ZoomEnd = ZoomStart + 10;
+    FreqStop = ZoomEnd / half * nyquist;
+  }
+}
+
+// The level of an RMS voltage in the unit of FftScale; a voltage of 0 has no
+// logarithm and reads as the bottom of the dB scales.
+std::optional<double> LevelOf(double v) {
+  switch (FftScale) {
+    case kScaleDbv: return v > 0 ? 20 * Log10(v) : kDbvBottom;
+    case kScaleDbm: {
+      const double p = (v * v / kLoad) / kMilliwatt;
+      return p > 0 ? 10 * Log10(p) : kDbmBottom;
+    }
+    case kScaleVrms: return v;
+    default: return std::nullopt;
+  }
+}
+
+// The dB scales: eight divisions of a whole step from the fixed bottom up to
+// at least the highest level.
+void FitDbRange(double bottom) {
+  SpectrumBottom = bottom;
+  const double d = (SpectrumTop - SpectrumBottom) / 8;
+  int16_t s = 0;
+  if (d < 10) {
+    s = 10;
+  } else if (d <= 15) {
+    s = 15;
+  } else if (d <= 20) {
+    s = 20;
+  } else if (d <= 25) {
+    s = 25;
+  } else if (d <= 30) {
+    s = 30;
+  } else if (auto wide = platform::ToInt16((SpectrumTop - SpectrumBottom) / 7)) {
+    s = *wide;
+  } else {
+    return;  // not a usable number: the top stays the highest level
+  }
+  SpectrumTop = SpectrumBottom + 8.0 * s;
+}
+
+}  // namespace
+
+void ComputeSpectrum(int16_t ch, int32_t offset) {
+  if (WindowMinimized() || FftBusy) return;
+  platform::BusyPointer pointer(platform::Pointer::ArrowHourglass);
+  SpectrumReady = false;
+  FftBusy = true;
+  platform::ProgressBar& bar = frmKeysight::pgbFFT;
+  struct PassEnd {
+    platform::ProgressBar& bar;
+    ~PassEnd() {
+      bar.SetValue(0);
+      FftBusy = false;
+    }
+  } passEnd{bar};
+  bar.SetValue(0);
+  instrument::FftChannel = ch;
+
+  if (FftLength <= 0) {
+    platform::MsgBox("No data", platform::MsgButtons::OK, platform::MsgIcon::Critical, "Veltrane");
+    return;
+  }
+  // The length, engine and pass number of this pass: a yield inside the DFT
+  // may run code that changes the shared values.
+  const int32_t n = FftLength;
+  const int16_t engine = FourierAlgoUsed;
+  const int64_t pass = AvgPass;
+  const size_t size = static_cast<size_t>(n) + 1;
+
+  Step([&] {
+    SpectrumLevels.assign(size, 0.0);
+    FreqAxis.assign(size, 0.0);
+  });
+  if (pass == 1) {
+    StartMeasurement(ch, n);
+  } else if (WindowCoefficients.size() != size) {
+    // The record's length changed within the measurement: a table of the
+    // old length would leave the samples past it out.
+    BuildWindow(ch, n);
+  }
+
+  // Prepare the engine and feed it the windowed record.
+  clsFourier* object = engine == kEngineObject ? mainwin::FourierEngine.get() : nullptr;
+  bool objectReady = false;
+  if (engine == kEngineObject) {
+    Step([&] {
+      if (!object) return;
+      object->NumberOfSamples(n);
+      objectReady = true;
+    });
+    if (objectReady) {
+      Step([&] {
+        for (int32_t i = 1; i <= n; ++i) {
+          object->RealIn(i, SampleAt(Volts, ch, i) * WindowAt(i));
+          object->ImagIn(i, 0);
+        }
+      });
+    }
+  } else {
+    // Every other engine number gets fresh (zero) arrays too, so no output
+    // of an earlier pass can show as this one's.
+    Step([&] {
+      for (auto* a : {&FftRealIn, &FftRealOut, &FftImagIn, &FftImagOut}) a->assign(size, 0.0);
+      if (engine == kEngineModuleFft)
+        for (auto* a : {&FftAlpha, &FftBeta}) a->assign(size, 0.0);
+    });
+    const size_t inCount = FftRealIn.size();
+    for (int64_t i = 1; i <= n && static_cast<uint64_t>(i) < inCount; ++i)
+      FftRealIn[static_cast<size_t>(i)] = SampleAt(Volts, ch, int64_t{offset} + i) * WindowAt(i);
+    if (engine == kEngineModuleFft) {
+      Step([] { ComputeTwiddles(false); });
+      Step([n] { Fourier(n, false); });
+    } else if (engine == kEngineDft) {
+      Step([] { ComputeDft(); });
+    }
+  }
+
+  // Frequency range of the shown bins, then the bandwidth limit.
+  const double half = n / 2.0 + 1;
+  const double nyquist = SampleRateK * 1000 / 2;
+  FreqStart = ZoomStart / half * nyquist;
+  FreqStop = ZoomEnd / half * nyquist;
+  ApplyBandwidthLimit(half);
+
+  // Levels of bins 1..K, stored for this pass and averaged over the passes.
+  SpectrumTop = kTopSeed;
+  const int64_t bins = static_cast<int64_t>(platform::RoundHalfEven(half));
+  const int64_t rows = static_cast<int64_t>(AvgBuffer.size());
+  const double rootTwo = std::pow(2.0, 0.5);
+  for (int64_t j = 1; j <= bins && static_cast<uint64_t>(j) < SpectrumLevels.size(); ++j) {
+    const size_t jj = static_cast<size_t>(j);
+    std::optional<double> magnitude;
+    if (engine == kEngineObject) {
+      if (objectReady && j <= n) Step([&] { magnitude = object->ComplexOut(static_cast<int32_t>(j)); });
+    } else if (jj < FftRealOut.size() && jj < FftImagOut.size()) {
+      magnitude = std::sqrt(FftRealOut[jj] * FftRealOut[jj] + FftImagOut[jj] * FftImagOut[jj]);
+    }
+    if (jj < FreqAxis.size()) FreqAxis[jj] = j / half * nyquist;
+    // An engine that failed leaves nothing to read: such a bin reads as an
+    // empty one, never as an output of an earlier pass.
+    const std::optional<double> level = LevelOf((rootTwo / 2) * magnitude.value_or(0.0) / (n / 4.0));
+
+    // The buffer keeps the shape of the measurement's first pass: a pass or
+    // bin outside it is not stored, and such a bin shows this pass's level.
+    const bool inShape = pass >= 1 && rows > 1 && jj < AvgBuffer[1].size();
+    if (level && inShape && pass < rows) AvgBuffer[static_cast<size_t>(pass)][jj] = *level;
+    if (inShape) {
+      const int64_t held = std::min(pass, rows - 1);
+      double sum = 0;
+      for (int64_t p = 1; p <= held; ++p) sum += AvgBuffer[static_cast<size_t>(p)][jj];
+      SpectrumLevels[jj] = sum / static_cast<double>(held);
+    } else if (level) {
+      SpectrumLevels[jj] = *level;
+    }
+    if (j > 1 && SpectrumLevels[jj] > SpectrumTop) SpectrumTop = SpectrumLevels[jj];
+  }
+
+  // Vertical range.
+  switch (FftScale) {
+    case kScaleDbv: FitDbRange(kDbvBottom); break;
+    case kScaleDbm: FitDbRange(kDbmBottom); break;
+    case kScaleVrms:
+      SpectrumTop = ch >= 1 && ch <= 4 ? 4 * instrument::Channels[static_cast<size_t>(ch)].Scale : 0;
+      SpectrumBottom = 0;
+      break;
+    default: break;
+  }
+
+  Step([ch] { display::DrawSpectrum(ch, 0); });
+  platform::DoEvents();
+  if (pass < AverageCount) platform::SleepMs(1000);
+  SpectrumReady = true;
+}
+
+}  // namespace acquisition
