@@ -59,9 +59,7 @@ void AddStatusCommands(std::vector<Command>& table) {
     st->singleEnd = Clock::now() + std::chrono::milliseconds(st->singleMs);
   });
   // Commands that act at once and keep nothing to read back.
-  for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar",
-                        // accepted until the instrument keeps its settings
-                        ":CHANnel#:INVert", ":CHANnel#:SCALe", ":DISPlay:LABel"})
+  for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar"})
     add(c, [](SimState&, const Request&, Response&) {});
 
   add(":SIMulator:KEY", [st](SimState&, const Request&, Response&) {
