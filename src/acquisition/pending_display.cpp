@@ -6,5 +6,6 @@ namespace acquisition {
 int32_t ZoomStart = 0;
 int32_t ZoomEnd = 0;
 double ZoomMode = 0;
+double PickedSample = 0;
 void MDISpectrum(int32_t, int32_t, bool) {}
 }  // namespace acquisition

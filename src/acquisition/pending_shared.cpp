@@ -1,13 +1,9 @@
 // stub: built by its own issue; delete when it lands.
-#include "acquisition/download.h"
 #include "acquisition/spectrum_compute.h"
 #include "display/spectrum_view.h"
 #include "main_window/pending_toolbar_log.h"
 
 namespace acquisition {
-void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digitizeAll) {
-  pending::Record("DownloadWaveform", channel, useBins, stopFirst, digitizeAll);
-}
 void ComputeSpectrum(int16_t channel, int32_t offset) { pending::Record("ComputeSpectrum", channel, offset); }
 }  // namespace acquisition
 

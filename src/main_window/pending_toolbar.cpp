@@ -4,6 +4,9 @@
 #include "main_window/pending_toolbar_log.h"
 
 namespace mainwin {
+double BufferPoints = 0;
+std::array<double, 5> FileSampleRateK{};
+std::array<double, 5> FileTimebase{};
 void SaveCsv() { pending::Record("SaveCsv"); }
 void OpenCsv() { pending::Record("OpenCsv"); }
 }  // namespace mainwin

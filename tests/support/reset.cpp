@@ -3,6 +3,7 @@
 #include "acquisition/FFTOstrevan.h"
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_settings.h"
+#include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
 #include "display/cursors.h"
 #include "display/format.h"
@@ -25,6 +26,7 @@ void ResetAllState() {
   instrument::ResetLink();
   platform::visa::ResetVisa();
   acquisition::ResetSampleStore();
+  acquisition::ResetSweep();
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();
