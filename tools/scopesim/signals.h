@@ -4,6 +4,7 @@
 // seconds relative to the trigger point, volts at the probe tip. Every
 // channel carries some bounded noise, made fresh for every acquisition;
 // channel 4 is the noisy one.
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -59,8 +60,11 @@ class NoiseSource {
   }
   // Uniform in (0, 1).
   double Uniform() { return (static_cast<double>(Next() >> 11) + 0.5) * (1.0 / 9007199254740992.0); }
-  // Normal with the given sigma, clipped at bound.
-  double Gaussian(double sigma, double bound) {
+  // Normal with the given sigma, clipped at bound: one of 4096 fixed normal
+  // values picked at random (fast enough for records of millions of points).
+  double Gaussian(double sigma, double bound) { return Clip(Table()[Next() & 4095] * sigma, bound); }
+  // The same drawn afresh each time (Box-Muller).
+  double ExactGaussian(double sigma, double bound) {
     if (has_spare_) {
       has_spare_ = false;
       return Clip(spare_ * sigma, bound);
@@ -73,6 +77,15 @@ class NoiseSource {
   }
 
  private:
+  static const std::array<double, 4096>& Table() {
+    static const std::array<double, 4096> table = [] {
+      std::array<double, 4096> t{};
+      NoiseSource n(0x5EED);
+      for (double& v : t) v = n.ExactGaussian(1, 1e300);
+      return t;
+    }();
+    return table;
+  }
   static double Clip(double x, double b) { return x > b ? b : (x < -b ? -b : x); }
   uint64_t state_;
   double spare_ = 0;
