@@ -88,6 +88,9 @@ TEST_F(ScopeSimModelTest, SettersAreStoredAndAnsweredInTheInstrumentsForm) {
       {":FUNC2:FFT:WINDow BHAR", ":FUNC2:FFT:WINDow?", "BHAR"},
       {":FUNC2:FFT:VTYPe VRMS", ":FUNC2:FFT:VTYPe?", "VRMS"},
       {":FUNC2:SOURce2 CHAN4", ":FUNC2:SOURce2?", "CHAN4"},
+      {":FUNC1:SOURce1 MATH2", ":FUNC1:SOURce1?", "MATH2"},
+      {":FUNC1:SOURce2 NONE", ":FUNC1:SOURce2?", "NONE"},
+      {":WGEN1:FUNCTION SINusoid", ":WGEN1:FUNCtion?", "SIN"},
       {":FUNC:GOFT:SOURce1 CHAN3", ":FUNC:GOFT:SOURce1?", "CHAN3"},
       {":WGEN:FUNCtion SQUare", ":WGEN1:FUNCtion?", "SQU"},
       {":WGEN2:FREQuency 2000", ":WGEN2:PERiod?", "+5.00000000E-04"},  // kept together
@@ -277,6 +280,15 @@ TEST_F(ScopeSimModelTest, EveryDigitizeBringsFreshNoise) {
   SendCommand(":RUN");
   Record c = Download(4), d = Download(4);
   EXPECT_NE(c.v, d.v);
+  // A single acquisition that has ended holds one fresh record of every
+  // displayed channel.
+  SendCommand(":SIMulator:SINGle 0");
+  SendCommand(":SINGle");
+  Record e = Download(4), f = Download(4);
+  EXPECT_EQ(e.v, f.v);
+  EXPECT_NE(e.v, d.v);
+  SendCommand(":WAVeform:SOURce CHANnel1");
+  EXPECT_EQ(Ask(":WAVeform:POINts? MAX"), "+62500");
 }
 
 TEST_F(ScopeSimModelTest, TestsCanPutAnswersInPlaceOfTheInstruments) {

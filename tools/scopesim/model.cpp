@@ -132,6 +132,8 @@ Response Instrument::Handle(const std::string& line) {
       return r;
     }
   }
+  Request run = q;
+  if (MatchHeader(":RUN", run) || MatchHeader(":SINGle", run)) state_.ranSinceRecord = true;
   for (const Command& c : table_) {
     if (MatchHeader(c.pattern, q)) {
       c.handler(state_, q, r);

@@ -33,6 +33,7 @@ struct SimState {
   std::array<bool, 5> hasData{{false, true, true, true, true}};  // stopped: a record is held
   std::array<uint64_t, 5> seed{};        // noise of each channel's record
   uint64_t acquisitions = 0;             // records made so far
+  bool ranSinceRecord = false;           // ":RUN" / ":SINGle" since the last record was made
   int64_t forcedPoints = 0;              // test knobs: acquired points and
   double forcedRate = 0;                 // sample rate, 0 for the model's own
   int64_t rawBlockBytes = -1;            // >= 0: ":WAVeform:DATA?" answers this many bytes

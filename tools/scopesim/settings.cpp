@@ -34,6 +34,8 @@ int SuffixLimit(const std::string& word) {
   if (word == "SOURce") return 2;
   if (word == "DIGital") return 15;
   if (word == "WMEMory") return 2;
+  if (word == "MATH") return 4;
+  if (word == "BUS") return 2;
   return 1000000;
 }
 
@@ -94,7 +96,7 @@ const Setting kSettings[] = {
     {":FUNCtion#:RANGe", Form::Number, "+8.00000000E+00", "", 1e-12, kBig},
     {":FUNCtion#:REFerence", Form::Number, "+0.00000000E+00", "", -kBig, kBig},
     {":FUNCtion#:SCALe", Form::Number, "+1.00000000E+00", "", 1e-12, kBig},
-    {":FUNCtion#:SOURce#", Form::Word, "CHAN1", "CHANnel#|FUNCtion#|GOFT"},
+    {":FUNCtion#:SOURce#", Form::Word, "CHAN1", "CHANnel#|FUNCtion#|MATH#|BUS#|GOFT|NONE"},
     {":FUNCtion#:GOFT:OPERation", Form::Word, "ADD", "ADD|SUBTract|MULTiply|DIVide"},
     {":FUNCtion#:GOFT:SOURce#", Form::Word, "CHAN1", "CHANnel#"},
     // Waveform generator (":WGEN" is ":WGEN1").

@@ -40,9 +40,21 @@ double StepBelow(double x) {
   return decade / 2;
 }
 
-bool Running(const SimState& s) {
+bool Running(SimState& s) {
   if (!s.ask) return false;
-  return (std::atoll(s.ask(":OPERegister:CONDition?").c_str()) & 8) != 0;
+  bool running = (std::atoll(s.ask(":OPERegister:CONDition?").c_str()) & 8) != 0;
+  // Stopped after running (":STOP", or a single acquisition that ended): the
+  // displayed channels hold the last acquisition.
+  if (!running && s.ranSinceRecord) {
+    s.ranSinceRecord = false;
+    ++s.acquisitions;
+    for (int c = 1; c <= 4; ++c) {
+      auto i = static_cast<size_t>(c);
+      s.hasData[i] = SettingOn(s, ":CHANnel" + std::to_string(c) + ":DISPlay");
+      if (s.hasData[i]) s.seed[i] = s.acquisitions;
+    }
+  }
+  return running;
 }
 
 void Stop(const SimState& s) {
@@ -154,6 +166,7 @@ void Digitize(SimState& s, const Request& q, Response&) {
     if (take[i]) s.seed[i] = s.acquisitions;
   }
   Stop(s);
+  s.ranSinceRecord = false;
 }
 
 // The voltmeter's reading of its source, or 9.9E+37 when it has none.
