@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum.h"
 #include "acquisition/zoom.h"
@@ -100,6 +102,19 @@ TEST_F(SweepTest, WithoutDigitizeNoStopButRunAgainWhenItRan) {
   Lines sent = Sent();
   EXPECT_EQ(Count(sent, ":RUN"), 0u);
   EXPECT_EQ(Count(sent, ":DIGitize"), 1u);
+}
+
+TEST_F(SweepTest, TheScreenShowsTheFourDownloadedSignals) {
+  // Two periods of the 1 kHz sine on ten divisions.
+  Setup({":CHANnel2:DISPlay 1", ":CHANnel3:DISPlay 1", ":CHANnel4:DISPlay 1", ":TIMebase:SCALe .0002",
+         ":CHANnel1:OFFSet -1", ":CHANnel2:OFFSet -.4", ":CHANnel3:OFFSet .5", ":CHANnel4:OFFSet 1.4"});
+  frmKeysight::picScreen.Resize(1200, 780);
+  ID_Sweep(true);
+  for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(NumPoints[ch], 524288) << ch;
+  EXPECT_EQ(Status(), "");
+  QImage screen = frmKeysight::picScreen.Image();
+  ASSERT_FALSE(screen.isNull());
+  EXPECT_TRUE(screen.save("sweep_four_channels.png"));
 }
 
 TEST_F(SweepTest, TheVoltmeterIsSwitchedOffAroundTheDownloadsUnlessItWatchesTheTrigger) {
