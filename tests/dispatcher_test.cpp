@@ -80,21 +80,26 @@ class DispatcherTest : public MainWindowTest {
       (blocks.empty() ? s.sent : blocks.back()).push_back(l);
     }
     auto has = [](const Calls& b, const char* line) { return std::find(b.begin(), b.end(), line) != b.end(); };
+    // The stand-in status poll marks where each read-back ran; without it
+    // they follow the recorded calls.
     size_t k = 0;
+    auto fold = [&](const Calls& b) {
+      if (has(b, ":ACQuire:TYPE NORM")) {
+        if (!s.calls.empty() && s.calls.back() == "ClearMarkers()") s.calls.pop_back();
+        s.calls.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
+      } else {
+        s.calls.push_back("ReadScopeState()");
+      }
+    };
     for (auto& c : recorded) {
       if (c == "PollStatus(True)" && k < blocks.size()) {
-        const Calls& b = blocks[k++];
-        if (has(b, ":ACQuire:TYPE NORM")) {
-          if (!s.calls.empty() && s.calls.back() == "ClearMarkers()") s.calls.pop_back();
-          s.calls.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
-        } else {
-          s.calls.push_back("ReadScopeState()");
-        }
+        fold(blocks[k++]);
       } else if (c == "SetTriggerSweep(1)" && !s.calls.empty() && s.calls.back() == "ID_Sweep(True)") {
       } else {
         s.calls.push_back(c);
       }
     }
+    while (k < blocks.size()) fold(blocks[k++]);
     return s;
   }
   // Clicks until the tool shows the state, then reports only the last click.

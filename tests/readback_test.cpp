@@ -327,6 +327,22 @@ TEST_F(ReadBackTest, TheGenerator) {
   EXPECT_EQ(sent.at(sent.size() - 2), ":WGEN2:MODulation:FSKey:RATE?");
 }
 
+TEST_F(ReadBackTest, NoMathOrGeneratorQueriesWithoutTheirRoot) {
+  // A model setting outside the two families leaves both roots empty; a
+  // query without one would go unanswered and take the link down.
+  MathPrefix = "";
+  Wgen.Prefix = "";
+  WgenOption = true;
+  ReadMathState(true);
+  ReadWgenState(true);
+  EXPECT_EQ(Sent(), Lines{});
+  ReadScopeState();
+  EXPECT_TRUE(Connected);
+  EXPECT_TRUE(ui.boxes.empty());
+  Lines sent = Sent();
+  EXPECT_EQ(sent.back(), ":DISPlay:ANNotation?");
+}
+
 TEST_F(ReadBackTest, TheAnnotation) {
   Setup({":DISPlay:ANNotation:TEXT \"Probe A\""});
   ReadAnnotationState(false);

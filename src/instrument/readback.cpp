@@ -200,7 +200,10 @@ void ReadDvmState() {
 }
 
 void ReadMathState(bool full) {
-  if (!Connected) return;
+  // Without a root (a model setting other than the two families) the queries
+  // would address nothing: the instrument would not answer and every one
+  // would wait out the time-out and take the link down.
+  if (!Connected || MathPrefix.empty()) return;
   const std::string& p = MathPrefix;
   MathDisplay = Flag(Ask(p + ":DISPlay?"));
   MathOperation = Ask(p + ":OPERation?");
@@ -236,7 +239,7 @@ void ReadMathState(bool full) {
 }
 
 void ReadWgenState(bool full) {
-  if (!Connected || !WgenOption) return;
+  if (!Connected || !WgenOption || Wgen.Prefix.empty()) return;  // no root: as for the math function
   const std::string& p = Wgen.Prefix;
   Wgen.Output = Number(Ask(p + ":OUTPut?")) != 0;
   if (full) {
