@@ -44,7 +44,7 @@ TEST_F(ReadBackTest, AsksEveryQueryInOrderAndMirrorsTheAnswers) {
   acquisition::SampleRateK = 2e6;
   ReadScopeState();
 
-  Lines want = {"*IDN?", ":TRIGger:EDGE:SOURce?", ":TRIGger:HOLDoff?", ":TRIGger:EDGE:SOURce?", ":TRIGger:SWEep?",
+  Lines want = {"*IDN?", ":AER?", "*ESR?", ":OPERegister:CONDition?", ":TRIGger:EDGE:SOURce?", ":TRIGger:HOLDoff?", ":TRIGger:EDGE:SOURce?", ":TRIGger:SWEep?",
                 ":TRIGger:NREJect?"};
   for (int n = 1; n <= 2; ++n)
     for (auto& q : ChannelQueries(n)) want.push_back(q);
@@ -54,8 +54,7 @@ TEST_F(ReadBackTest, AsksEveryQueryInOrderAndMirrorsTheAnswers) {
                         ":DISPlay:PERSistence?", ":DISPlay:LABel?", ":MEASure:SOURce?", ":FUNC:DISPlay?",
                         ":FUNC:OPERation?", ":DISPlay:ANNotation?"})
     want.push_back(q);
-  EXPECT_EQ(Sent(), want);
-  EXPECT_EQ(pending::Calls(), Lines{"PollStatus(True)"});
+  EXPECT_EQ(Sent(), Expect(want));
   EXPECT_EQ(Status(), "");
 
   EXPECT_EQ(IdnString, "KEYSIGHT TECHNOLOGIES,DSO-X 3024A,MY12345678,02.50.2019071000");

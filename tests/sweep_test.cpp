@@ -26,8 +26,9 @@ class SweepTest : public InstrumentTest {
  protected:
   void SetUp() override {
     InstrumentTest::SetUp();
-    // 20,000 points a channel: 2 GSa/s over ten divisions of 1 us.
-    Setup({":TIMebase:SCALe 1E-06"});
+    // 20,000 points a channel: 2 GSa/s over ten divisions of 1 us; stopped,
+    // so that the sweep does not run it again.
+    Setup({":TIMebase:SCALe 1E-06", ":STOP"});
   }
   // The lines of one channel's download (the sweep asks for the record of
   // the screen), with the stop and digitize of the first one.
@@ -89,7 +90,8 @@ TEST_F(SweepTest, DownloadsTheTriggerChannelLastAndDigitizesOnlyFirst) {
 }
 
 TEST_F(SweepTest, WithoutDigitizeNoStopButRunAgainWhenItRan) {
-  instrument::RunState = 1;  // the poll found it running
+  Setup({":RUN"});
+  instrument::RunState = 1;  // what the poll finds
   ID_Sweep(false);
   Lines after = AfterReadBack(Sent());
   Lines want = DownloadLines(1, true, false);
@@ -97,6 +99,7 @@ TEST_F(SweepTest, WithoutDigitizeNoStopButRunAgainWhenItRan) {
   EXPECT_EQ(after, want);
   EXPECT_EQ(ToolState("ID_Run"), 1);
 
+  Setup({":STOP"});
   instrument::RunState = 0;
   ID_Sweep(true);
   Lines sent = Sent();

@@ -44,21 +44,24 @@ class InstrumentTest : public ScopeSimTest {
     seen_ = all.size();
     return out;
   }
-  // The lines expected, less those of setters that are still stand-ins: a
+  // The lines expected, less those of operations that are still stand-ins: a
   // stand-in only records its call (SetTriggerSweep(1) for ":TRIGger:SWEep
-  // AUTO", SetDvmEnable for ":DVM:ENABle").
+  // AUTO", SetDvmEnable for ":DVM:ENABle", the status poll for its three
+  // register queries).
   static Lines Expect(Lines lines) {
     const auto& calls = pending::Calls();
     auto called = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); };
     struct Standin {
       const char* call;
-      const char* line;
+      std::vector<std::string> lines;
     };
-    const Standin standins[] = {{"SetTriggerSweep(1)", ":TRIGger:SWEep AUTO"},
-                                {"SetDvmEnable(0,False)", ":DVM:ENABle 0"},
-                                {"SetDvmEnable(1,False)", ":DVM:ENABle 1"}};
+    const Standin standins[] = {{"SetTriggerSweep(1)", {":TRIGger:SWEep AUTO"}},
+                                {"SetDvmEnable(0,False)", {":DVM:ENABle 0"}},
+                                {"SetDvmEnable(1,False)", {":DVM:ENABle 1"}},
+                                {"PollStatus(True)", {":AER?", "*ESR?", ":OPERegister:CONDition?"}}};
     for (const auto& s : standins)
-      if (called(s.call)) lines.erase(std::remove(lines.begin(), lines.end(), s.line), lines.end());
+      if (called(s.call))
+        for (const auto& l : s.lines) lines.erase(std::remove(lines.begin(), lines.end(), l), lines.end());
     return lines;
   }
   std::string Status() const { return frmKeysight::lblScreen.Caption(); }
