@@ -77,10 +77,43 @@ class DispatcherTest : public MainWindowTest {
     Calls calls;  // operations still to be built, by their recorded calls
     Calls sent;   // lines the instrument received, without the error drain
   };
+  // The read-back and the sweep are real: each shows in the calls as
+  // "ReadScopeState()" or "ID_Sweep(True)" / "ID_Sweep(False)" when the
+  // instrument received its traffic, and that traffic (from its "*IDN?" probe
+  // on) is taken out of the lines. A sweep downloads (the simulated
+  // instrument displays channel 1) and digitizes when asked to; its own
+  // recorded calls (clearing the markers, the status poll, the trigger sweep
+  // of the first download) go with it.
   Seen Observe() {
     Seen s;
-    s.calls = Take();
-    s.sent = link.Sent();
+    Calls recorded = Take();
+    Calls lines = link.Sent();
+    std::vector<Calls> blocks;
+    for (auto& l : lines) {
+      if (l == "*IDN?") blocks.emplace_back();
+      (blocks.empty() ? s.sent : blocks.back()).push_back(l);
+    }
+    auto has = [](const Calls& b, const char* line) { return std::find(b.begin(), b.end(), line) != b.end(); };
+    // The stand-in status poll marks where each read-back ran; without it
+    // they follow the recorded calls.
+    size_t k = 0;
+    auto fold = [&](const Calls& b) {
+      if (has(b, ":ACQuire:TYPE NORM")) {
+        if (!s.calls.empty() && s.calls.back() == "ClearMarkers()") s.calls.pop_back();
+        s.calls.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
+      } else {
+        s.calls.push_back("ReadScopeState()");
+      }
+    };
+    for (auto& c : recorded) {
+      if (c == "PollStatus(True)" && k < blocks.size()) {
+        fold(blocks[k++]);
+      } else if (c == "SetTriggerSweep(1)" && !s.calls.empty() && s.calls.back() == "ID_Sweep(True)") {
+      } else {
+        s.calls.push_back(c);
+      }
+    }
+    while (k < blocks.size()) fold(blocks[k++]);
     return s;
   }
   // Clicks until the tool shows the state, then reports only the last click.
@@ -406,14 +439,15 @@ TEST_F(DispatcherTest, KeysAreComparedExactly) {
 
 TEST_F(DispatcherTest, TheSixMenusOpeningsRefreshOnlyTheThreeThatAsk) {
   OpenMenu("mnu_Oscilloscope");
-  EXPECT_EQ(Take(), (Calls{"ReadDvmState()", "ReadWgenState(False)"}));
+  EXPECT_EQ(Observe().sent, (Calls{":DVM:ENABle?", instrument::Wgen.Prefix + ":OUTPut?"}));
   OpenMenu("mnu_Math");
-  EXPECT_EQ(Take(), Calls{"ReadMathState(False)"});
+  EXPECT_EQ(Observe().sent, (Calls{instrument::MathPrefix + ":DISPlay?", instrument::MathPrefix + ":OPERation?"}));
   OpenMenu("mnu_WGEN");
-  EXPECT_EQ(Take(), Calls{"ReadWgenState(False)"});
+  EXPECT_EQ(Observe().sent, Calls{instrument::Wgen.Prefix + ":OUTPut?"});
   frmKeysight::lblScreen.SetCaption("kept");
   for (const char* m : {"mnu_File", "mnu_Trigger", "mnu_FFT"}) OpenMenu(m);
   EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(link.Sent(), Calls{});
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "kept");
 }
 
@@ -424,9 +458,13 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   instrument::VisaAddress = "";
   acquisition::SpectrumReady = true;
   display::Markers[2].Active = display::Cursors[1].Active = true;
+  acquisition::AllocatedPoints = 7;
+  instrument::Channels[3].DataValid = true;
   Seen failed = ClickOnce("ID_Remote");
-  EXPECT_EQ(failed.calls, (Calls{"ResetDataBuffers()"}));
+  EXPECT_EQ(failed.calls, Calls{});
   EXPECT_FALSE(display::Markers[2].Active || display::Cursors[1].Active);
+  EXPECT_EQ(acquisition::AllocatedPoints, 0);  // the data buffers were reset
+  EXPECT_FALSE(instrument::Channels[3].DataValid);
   EXPECT_FALSE(instrument::Connected);
   EXPECT_EQ(SSActiveToolBars1.State("ID_Remote"), 0);  // released again
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -437,7 +475,7 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   instrument::VisaAddress = address;
   platform::SaveSetting("Veltrane", "Setup", "Channels", "2");
   display::Markers[2].Active = true;
-  EXPECT_EQ(ClickTo("ID_Remote", 1).calls, (Calls{"ResetDataBuffers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  EXPECT_EQ(ClickTo("ID_Remote", 1).calls, (Calls{"ReadScopeState()", "ID_Sweep(True)"}));
   EXPECT_FALSE(display::Markers[2].Active);
   EXPECT_TRUE(instrument::Connected);
   EXPECT_TRUE(frmKeysight::tmrRefresh.Enabled());
@@ -446,8 +484,10 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   instrument::ScopeView = false;
   frmKeysight::picScreen.SetRecording(true);
   display::Markers[2].Active = true;
-  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, (Calls{"ResetDataBuffers()"}));
+  instrument::Channels[1].DataValid = true;
+  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, Calls{});
   EXPECT_FALSE(display::Markers[2].Active);
+  EXPECT_FALSE(instrument::Channels[1].DataValid);
   ExpectClosed("ID_Remote released");
   // The empty graticule of the spectrum view: cleared, no panel texts.
   const auto& drawn = frmKeysight::picScreen.Calls();
@@ -499,6 +539,9 @@ TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
 }
 
 TEST_F(DispatcherTest, VoltsPerDivisionStepsStayInsideTheTable) {
+  // The sweep after each step reads the trigger channel and its step back.
+  instrument::SendCommand(":TRIGger:EDGE:SOURce CHANnel2");
+  link.Mark();
   instrument::TriggerChannel = 2;
   instrument::ScopeStopped = false;
   struct Case {
@@ -670,7 +713,7 @@ TEST_F(ChannelPopupTest, ShowsTheChannelsSettingsAndActsOnThatChannel) {
   EXPECT_TRUE(wasOpen);
   EXPECT_EQ(mainwin::MenuChannel, 2);
   EXPECT_EQ(inside, (Calls{"--", "SetChannelCoupling(2,False)"}));
-  EXPECT_EQ(Take(), Calls{"ReadScopeState()"});  // after the pop-up closed
+  EXPECT_EQ(Observe().calls, Calls{"ReadScopeState()"});  // after the pop-up closed
   EXPECT_FALSE(mainwin::ToolbarBusy);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 0);  // the arrow does not toggle the channel
 }

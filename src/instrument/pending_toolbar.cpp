@@ -47,15 +47,11 @@ void StopScope() { Record("StopScope"); }
 void RunAutoscale() { Record("RunAutoscale"); }
 void ApplyDefaultSetup() { Record("ApplyDefaultSetup"); }
 
-void ReadScopeState() { Record("ReadScopeState"); }
-void ReadDvmState() { Record("ReadDvmState"); }
-void ReadMathState(bool full) { Record("ReadMathState", full); }
-void ReadWgenState(bool full) { Record("ReadWgenState", full); }
-
 bool ScopeStopped = false;
 bool AutoRefresh = false;
 int16_t RunState = 0;
 void RunSingle() { Record("RunSingle"); }
+void PollStatus(bool enabled) { Record("PollStatus", enabled); }
 void ResetPollState() {
   ScopeStopped = false;
   AutoRefresh = false;

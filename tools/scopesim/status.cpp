@@ -59,11 +59,7 @@ void AddStatusCommands(std::vector<Command>& table) {
     st->singleEnd = Clock::now() + std::chrono::milliseconds(st->singleMs);
   });
   // Commands that act at once and keep nothing to read back.
-  for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar",
-                        // accepted until the instrument keeps its settings
-                        ":CHANnel#:INVert", ":CHANnel#:SCALe", ":DISPlay:LABel",
-                        // the math FFT switched on after a spectrum measurement
-                        ":FUNCtion#:DISPlay", ":FUNCtion#:SOURce#", ":FUNCtion#:OPERation"})
+  for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar"})
     add(c, [](SimState&, const Request&, Response&) {});
 
   add(":SIMulator:KEY", [st](SimState&, const Request&, Response&) {
