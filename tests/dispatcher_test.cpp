@@ -103,6 +103,9 @@ class DispatcherTest : public MainWindowTest {
         s.calls.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
       } else {
         s.calls.push_back("ReadScopeState()");
+        // The read-back only asks: a command among its lines came after it.
+        for (const auto& l : b)
+          if (l.find('?') == std::string::npos) s.sent.push_back(l);
       }
     };
     for (auto& c : recorded) {
@@ -213,7 +216,9 @@ const Route kRoutes[] = {
     {"ID_DISPLBL", 1, {"ID_Sweep(False)"}, {":DISPlay:LABel 1"}},
     {"ID_DISPLBL", 0, {"ID_Sweep(False)"}, {":DISPlay:LABel 0"}},
     {"ID_DISPCLR", 0, {}, {":DISPlay:CLEar"}},
-    {"ID_DISPANN", 0, {"ReadAnnotationState(True)", "ShowDialog(frmAnnotation)"}},
+    {"ID_DISPANN", 0, {"ShowDialog(frmAnnotation)"},
+     {":DISPlay:ANNotation?", ":DISPlay:ANNotation:TEXT?", ":DISPlay:ANNotation:COLor?",
+      ":DISPlay:ANNotation:BACKground?"}},
     {"ID_DVM", 1, {"SetDvmEnable(1,True)"}},
     {"ID_DVM", 0, {"SetDvmEnable(0,True)"}},
     {"ID_DVMCH1", 1, {"SetDvmSource(1)"}},
@@ -232,11 +237,13 @@ const Route kRoutes[] = {
     {"ID_FFT4", 0, {"ReadScopeState()", "ReadScopeState()"},
      {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN4", ":FUNC1:OPERation FFT"}, false, true},
     {"ID_AutoFFT", 0, {"StartScopeFft()"}},
-    // Without a record zooming in and out is refused; the whole record is
-    // shown (ZoomMode checked after the loop).
+    // The sweeps above downloaded channel 1 at 1 GSa/s: the spectrum's span
+    // is refused without a centre picked with the span cursor, and the
+    // whole-band zoom sends the instrument's FFT the band up to 500 MHz
+    // (ZoomMode checked after the loop).
     {"ID_ZoomP", 0, {}},
     {"ID_ZoomM", 0, {}},
-    {"ID_ZoomZ", 0, {}},
+    {"ID_ZoomZ", 0, {"SetScopeFftSpan(250000000,500000000)"}},
     // Served by the family words of their keys.
     {"ID_MSVTOP", 0, {"SendMeasureCommand(\"ID_MSVTOP\")"}},
     {"ID_MSALL", 0, {"SendMeasureCommand(\"ID_MSALL\")"}},
