@@ -32,6 +32,7 @@
 #include "support/main_window_fixture.h"
 #include "support/sim_link.h"
 #include "support/startup_fixture.h"
+#include "support/sweep_traffic.h"
 #include "support/widget_driving.h"
 
 using Lines = std::vector<std::string>;
@@ -43,6 +44,8 @@ class CommandPanelTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     link.Start();
+    // The simulated instrument displays channel 1, so a sweep downloads it.
+    instrument::NumChannels = 4;
     instrument::OpenInstrument();
     ASSERT_TRUE(instrument::Connected);
     link.Mark();
@@ -73,6 +76,9 @@ class CommandPanelTest : public MainWindowTest {
     auto it = settings->values.find({"Veltrane", "Macros", key});
     return it == settings->values.end() ? "<absent>" : it->second;
   }
+  // The lines sent and the calls recorded since the last look, each sweep
+  // folded into its marker.
+  FoldedTraffic Observe() { return FoldTraffic(Take(), link.Sent()); }
   SimLink link;
 };
 
@@ -102,8 +108,9 @@ TEST_F(CommandPanelTest, ALeftClickSendsTheStoredCommandsAndSweepsWhenAsked) {
   for (const auto& c : cases) {
     dialogs::MacroButtons[3] = c.record;
     MouseClick(Macro(2), Qt::LeftButton);
-    EXPECT_EQ(link.Sent(), c.sent) << c.record.Caption;
-    EXPECT_EQ(Take(), c.calls) << c.record.Caption;
+    const FoldedTraffic seen = Observe();
+    EXPECT_EQ(seen.sent, c.sent) << c.record.Caption;
+    EXPECT_EQ(seen.calls, c.calls) << c.record.Caption;
   }
   // Button index n uses record n + 1 only.
   dialogs::MacroButtons[3] = {};
@@ -122,9 +129,16 @@ TEST_F(CommandPanelTest, OtherButtonsDoNothingAndOfflineOnlyTheSweepRuns) {
   EXPECT_EQ(ui.dialogs, 0);
   instrument::CloseInstrument();
   link.Mark();
+  // Offline the sweep replays the loaded data: the opened file's trigger
+  // channel becomes the trigger and the lamp turns green.
+  instrument::OfflineTriggerChannel = 2;
+  frmKeysight::shaActivity.SetFillColor(0xC0C0C0);
   MouseClick(Macro(0), Qt::LeftButton);
   EXPECT_EQ(link.Sent(), Lines{});
-  EXPECT_EQ(Take(), Lines{"ID_Sweep(True)"});  // replays the loaded data
+  EXPECT_EQ(Take(), Lines{});
+  EXPECT_EQ(instrument::TriggerChannel, 2);
+  EXPECT_EQ(instrument::TriggerSource, "CHAN2");
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
 }
 
 TEST_F(CommandPanelTest, TheEditorStoresTrimmedTextsInTheRecordTheSettingsAndTheCaption) {
@@ -180,8 +194,9 @@ TEST_F(CommandPanelTest, TheEditorStoresTrimmedTextsInTheRecordTheSettingsAndThe
 
   // The edited button now does what was stored.
   MouseClick(Macro(2), Qt::LeftButton);
-  EXPECT_EQ(link.Sent(), (Lines{":STOP", ":MEASure:VPP CHANnel1"}));
-  EXPECT_EQ(Take(), Lines{"ID_Sweep(True)"});
+  const FoldedTraffic seen = Observe();
+  EXPECT_EQ(seen.sent, (Lines{":STOP", ":MEASure:VPP CHANnel1"}));
+  EXPECT_EQ(seen.calls, Lines{"ID_Sweep(True)"});
 }
 
 TEST_F(CommandPanelTest, TheTenthButtonUsesTheKeysOfTen) {
@@ -248,14 +263,18 @@ TEST_F(CommandPanelTest, SetFollowsTheView) {
   EXPECT_EQ(link.Sent(), Lines{""});  // an empty command line goes out as an empty line
   EXPECT_EQ(Take(), Lines{});
 
-  // Split display: only a sweep, whichever Set was clicked.
+  // Split display: only a sweep, whichever Set was clicked; neither the
+  // command line nor the spectrum span goes out, whatever the view.
   instrument::MdiSpectrumOn = true;
-  frmKeysight::lblScreen.SetCaption("kept");
+  instrument::ScopeView = false;
+  acquisition::FreqStop = 50e6;
+  display::Cursors[1].SpanCentre = 123;
   Widget<QPushButton>("cmdSet(1)")->click();
   set->click();
-  EXPECT_EQ(link.Sent(), Lines{});
-  EXPECT_EQ(Take(), (Lines{"ID_Sweep(True)", "ID_Sweep(True)"}));
-  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "kept");
+  const FoldedTraffic seen = Observe();
+  EXPECT_EQ(seen.sent, Lines{});
+  EXPECT_EQ(seen.calls, (Lines{"ID_Sweep(True)", "ID_Sweep(True)"}));
+  EXPECT_EQ(display::Cursors[1].SpanCentre, 123);
 }
 
 TEST_F(CommandPanelTest, SpectrumViewSetsTheSpanFromTheMegahertzBoxes) {
@@ -376,7 +395,9 @@ TEST_F(CommandPanelTest, TheToolsOpenTheDialogsThroughTheDispatcher) {
   };
   Click("ID_CHANLBL");
   EXPECT_EQ(ui.dialogs, 2);
-  EXPECT_EQ(link.Sent(), Lines{":CHANnel1:LABel \"Trig in\""});
+  const FoldedTraffic seen = Observe();
+  EXPECT_EQ(seen.sent, Lines{":CHANnel1:LABel \"Trig in\""});
+  EXPECT_EQ(seen.calls, Lines{"ID_Sweep(True)"});
   EXPECT_EQ(instrument::Channels[1].Label, "Trig in");
 }
 

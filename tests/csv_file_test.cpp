@@ -215,11 +215,14 @@ TEST_F(CsvFileTest, ARecordSavedAndOpenedAgainComesBackWhole) {
   Channels[3].BwLimit = 1;
   SpectrumReady = true;
   instrument::ScopeView = false;
+  frmKeysight::shaActivity.SetFillColor(0xC0C0C0);
   Take();
   Open(Path("rec.csv"));
 
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
-  EXPECT_EQ(Take(), Calls{"ID_Sweep(True)"});  // the offline replay draws it
+  // The offline replay drew it: the sweep ended with the lamp green.
+  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
   ASSERT_EQ(NumPoints[3], 1000);
   for (int j = 0; j < 1000; ++j) {
     EXPECT_NEAR(Volts[3][j], saved[j], 1e-14 * std::abs(saved[j]) + 1e-300) << j;
@@ -325,10 +328,16 @@ TEST_F(CsvFileTest, TheSamplesSpacingSetsTheRateAndAnotherHeaderRateResetsTheBuf
   };
   for (const auto& c : cases) {
     Write(Path("rate.csv"), FileText(c.header, 11));
-    Take();
+    // Another channel's record and a larger buffer from before: a reset of
+    // the buffers drops both.
+    Channels[2].DataValid = true;
+    mainwin::BufferPoints = 500;
+    frmKeysight::shaActivity.SetFillColor(0xC0C0C0);
     Open(Path("rate.csv"));
-    const Calls expected = c.reset ? Calls{"ResetDataBuffers()", "ID_Sweep(True)"} : Calls{"ID_Sweep(True)"};
-    EXPECT_EQ(Take(), expected) << c.header;
+    EXPECT_EQ(Channels[2].DataValid, !c.reset) << c.header;
+    EXPECT_EQ(mainwin::BufferPoints, c.reset ? 11 : 500) << c.header;
+    EXPECT_TRUE(Channels[1].DataValid) << c.header;
+    EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u) << c.header;  // replayed
     EXPECT_EQ(SampleRateK, c.rateK) << c.header;
     EXPECT_EQ(mainwin::FileSampleRateK[1], c.rateK) << c.header;
   }

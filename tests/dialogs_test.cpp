@@ -30,6 +30,7 @@
 #include "support/reset.h"
 #include "support/startup_fixture.h"
 #include "support/sim_link.h"
+#include "support/sweep_traffic.h"
 #include "support/widget_driving.h"
 
 using Lines = std::vector<std::string>;
@@ -243,6 +244,8 @@ class LabelDialogTest : public StateTest {
   void SetUp() override {
     StateTest::SetUp();
     link.Start();
+    // The simulated instrument displays channel 1, so a sweep downloads it.
+    instrument::NumChannels = 4;
     instrument::OpenInstrument();
     ASSERT_TRUE(instrument::Connected);
     link.Mark();
@@ -252,6 +255,9 @@ class LabelDialogTest : public StateTest {
     link.Stop();
     StateTest::TearDown();
   }
+  // The lines sent and the calls recorded since the last look, each sweep
+  // folded into its marker.
+  FoldedTraffic Observe() { return FoldTraffic(TakeCalls(), link.Sent()); }
   SimLink link;
 };
 
@@ -273,9 +279,10 @@ TEST_F(LabelDialogTest, TheChannelLabelIsSentTrimmedAndKept) {
   Type(f->txtLabel, "   Probe A  ");
   f->cmdOk->click();
   EXPECT_EQ(f->result(), QDialog::Accepted);
-  EXPECT_EQ(link.Sent(), Lines{":CHANnel3:LABel \"Probe A\""});
-  EXPECT_EQ(instrument::Channels[3].Label, "Probe A");
-  EXPECT_EQ(TakeCalls(), Lines{"ID_Sweep(True)"});
+  FoldedTraffic seen = Observe();
+  EXPECT_EQ(seen.sent, Lines{":CHANnel3:LABel \"Probe A\""});
+  EXPECT_EQ(seen.calls, Lines{"ID_Sweep(True)"});
+  EXPECT_EQ(instrument::Channels[3].Label, "Probe A");  // also as the sweep read it back
 
   // Cleared: two double quotes; a stopped instrument is not digitized.
   instrument::ScopeStopped = true;
@@ -286,9 +293,10 @@ TEST_F(LabelDialogTest, TheChannelLabelIsSentTrimmedAndKept) {
   EXPECT_EQ(f->txtLabel->text(), "");
   EXPECT_EQ(link.Sent(), Lines{});
   f->cmdOk->click();
-  EXPECT_EQ(link.Sent(), Lines{":CHANnel3:LABel \"\""});
+  seen = Observe();
+  EXPECT_EQ(seen.sent, Lines{":CHANnel3:LABel \"\""});
+  EXPECT_EQ(seen.calls, Lines{"ID_Sweep(False)"});
   EXPECT_EQ(instrument::Channels[3].Label, "");
-  EXPECT_EQ(TakeCalls(), Lines{"ID_Sweep(False)"});
 }
 
 TEST_F(LabelDialogTest, CancelSendsNothingAndQuotesStayInsideTheText) {
@@ -308,7 +316,7 @@ TEST_F(LabelDialogTest, CancelSendsNothingAndQuotesStayInsideTheText) {
   ASSERT_TRUE(f);
   f->txtLabel->setText(QString::fromUtf8("say \"hi\"\n:STOP"));
   f->cmdOk->click();
-  EXPECT_EQ(link.Sent(), Lines{":CHANnel1:LABel \"say \"\"hi\"\":STOP\""});
+  EXPECT_EQ(Observe().sent, Lines{":CHANnel1:LABel \"say \"\"hi\"\":STOP\""});
 }
 
 TEST_F(LabelDialogTest, AMenuChannelOutsideTheTableSendsNothing) {
@@ -330,19 +338,21 @@ Lines Commands(const Lines& sent) {
 }
 
 TEST_F(LabelDialogTest, TheAnnotationDialogFillsItsControlsWithoutSending) {
-  // The instrument shows an annotation (the state the dialog re-reads).
+  // The instrument shows an annotation (the state the dialog re-reads); the
+  // program's copies are stale.
   for (const char* c : {":DISPlay:ANNotation:TEXT \"Bench 3\"", ":DISPlay:ANNotation:COLor MARKer",
                         ":DISPlay:ANNotation:BACKground INVerted", ":DISPlay:ANNotation 1"})
     instrument::SendCommand(c);
-  instrument::AnnotationOn = true;
-  instrument::AnnotationText = "Bench 3";
-  instrument::AnnotationColor = "MARK";
-  instrument::AnnotationBackground = "INV";
+  instrument::AnnotationOn = false;
+  instrument::AnnotationText = "stale";
+  instrument::AnnotationColor = "RED";
+  instrument::AnnotationBackground = "OPAQ";
   link.Mark();
   auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
-  EXPECT_EQ(TakeCalls(), Lines{"ReadAnnotationState(True)"});
-  EXPECT_EQ(Commands(link.Sent()), Lines{});
+  EXPECT_EQ(link.Sent(), (Lines{":DISPlay:ANNotation?", ":DISPlay:ANNotation:TEXT?", ":DISPlay:ANNotation:COLor?",
+                                ":DISPlay:ANNotation:BACKground?"}));
+  EXPECT_EQ(TakeCalls(), Lines{});
   EXPECT_FALSE(f->Updating);
   EXPECT_EQ(f->windowTitle(), "Annotation");
   EXPECT_EQ(f->fraAnnotation->title(), "Annotation");
@@ -369,9 +379,9 @@ TEST_F(LabelDialogTest, AnswersThatNameNoItemLeaveTheCombosAsTheyAre) {
 }
 
 TEST_F(LabelDialogTest, ColourBackgroundAndOnActAtOnce) {
-  instrument::AnnotationText = "";
   auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
+  EXPECT_EQ(Commands(link.Sent()), Lines{});  // opening only reads the annotation back
   TakeCalls();
   Type(f->cboColor, "W");  // the user picks "WHITe"
   EXPECT_EQ(link.Sent(), Lines{":DISPlay:ANNotation:COLor WHITe"});
@@ -393,9 +403,12 @@ TEST_F(LabelDialogTest, ColourBackgroundAndOnActAtOnce) {
 }
 
 TEST_F(LabelDialogTest, SetKeepsTheDialogOpenOkSweepsCancelSendsNothingMore) {
-  instrument::AnnotationText = "old";
+  instrument::SendCommand(":DISPlay:ANNotation:TEXT \"old\"");
+  link.Mark();
   auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
+  EXPECT_EQ(f->txtLabel->text(), "old");
+  EXPECT_EQ(Commands(link.Sent()), Lines{});
   TakeCalls();
   Retype(f->txtLabel, " first ");
   f->cmdSet->click();
@@ -409,13 +422,15 @@ TEST_F(LabelDialogTest, SetKeepsTheDialogOpenOkSweepsCancelSendsNothingMore) {
   EXPECT_EQ(link.Sent(), Lines{});
   instrument::ScopeStopped = true;
   f->cmdOk->click();
-  EXPECT_EQ(link.Sent(), Lines{":DISPlay:ANNotation:TEXT \"\""});
-  EXPECT_EQ(TakeCalls(), Lines{"ID_Sweep(False)"});
+  const FoldedTraffic seen = Observe();
+  EXPECT_EQ(seen.sent, Lines{":DISPlay:ANNotation:TEXT \"\""});
+  EXPECT_EQ(seen.calls, Lines{"ID_Sweep(False)"});
   EXPECT_EQ(f->result(), QDialog::Accepted);
 
   // Cancel closes; the colour sent before it stays in effect.
   f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
+  EXPECT_EQ(Commands(link.Sent()), Lines{});
   TakeCalls();
   Type(f->cboColor, "D");
   Type(f->txtLabel, "not sent");

@@ -29,6 +29,7 @@
 #include "main_window/toolbar_setup.h"
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
+#include "platform/numbers.h"
 #include "support/main_window_fixture.h"
 #include "support/sim_link.h"
 
@@ -77,10 +78,46 @@ class DispatcherTest : public MainWindowTest {
     Calls calls;  // operations still to be built, by their recorded calls
     Calls sent;   // lines the instrument received, without the error drain
   };
+  // The read-back and the sweep are real: each shows in the calls as
+  // "ReadScopeState()" or "ID_Sweep(True)" / "ID_Sweep(False)" when the
+  // instrument received its traffic, and that traffic (from its "*IDN?" probe
+  // on) is taken out of the lines. A sweep downloads (the simulated
+  // instrument displays channel 1) and digitizes when asked to; its own
+  // recorded calls (clearing the markers, the status poll, the trigger sweep
+  // of the first download) go with it.
   Seen Observe() {
     Seen s;
-    s.calls = Take();
-    s.sent = link.Sent();
+    Calls recorded = Take();
+    Calls lines = link.Sent();
+    std::vector<Calls> blocks;
+    for (auto& l : lines) {
+      if (l == "*IDN?") blocks.emplace_back();
+      (blocks.empty() ? s.sent : blocks.back()).push_back(l);
+    }
+    auto has = [](const Calls& b, const char* line) { return std::find(b.begin(), b.end(), line) != b.end(); };
+    // The stand-in status poll marks where each read-back ran; without it
+    // they follow the recorded calls.
+    size_t k = 0;
+    auto fold = [&](const Calls& b) {
+      if (has(b, ":ACQuire:TYPE NORM")) {
+        if (!s.calls.empty() && s.calls.back() == "ClearMarkers()") s.calls.pop_back();
+        s.calls.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
+      } else {
+        s.calls.push_back("ReadScopeState()");
+        // The read-back only asks: a command among its lines came after it.
+        for (const auto& l : b)
+          if (l.find('?') == std::string::npos) s.sent.push_back(l);
+      }
+    };
+    for (auto& c : recorded) {
+      if (c == "PollStatus(True)" && k < blocks.size()) {
+        fold(blocks[k++]);
+      } else if (c == "SetTriggerSweep(1)" && !s.calls.empty() && s.calls.back() == "ID_Sweep(True)") {
+      } else {
+        s.calls.push_back(c);
+      }
+    }
+    while (k < blocks.size()) fold(blocks[k++]);
     return s;
   }
   // Clicks until the tool shows the state, then reports only the last click.
@@ -109,15 +146,13 @@ struct Route {
   const char* status = "";  // the status line afterwards
 };
 
-// Connected, MenuChannel 3 at 0.5 V/div, FFT channel 2, instrument stopped,
-// cursors L and R placed. The voltmeter's redraw finds no record to analyse.
-const char* const kNoRecord = "Analyse error";
+// Connected, MenuChannel 3, instrument stopped, cursors L and R placed.
 const Route kRoutes[] = {
     {"ID_CH1", 1, {"ID_Sweep(True)"}, {":CHANnel1:DISPlay 1"}},
     {"ID_CH4", 0, {"ID_Sweep(True)"}, {":CHANnel4:DISPlay 0"}},
-    {"ID_DIG", 0, {"ID_Sweep(False)"}},
+    {"ID_DIG", 0, {"ID_Sweep(True)"}},
     {"ID_SAVIMG", 0, {}},  // the window helpers: see WindowHelperToolsReachTheirHelpers
-    {"ID_MDI", 1, {"ID_Sweep(False)"}},
+    {"ID_MDI", 1, {"ID_Sweep(True)"}},
     {"ID_TG3", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce CHAN3"}},
     {"ID_HLP", 0, {}},
     // Channel 2 holds no record: the cursors stay where they are (see cursor_test).
@@ -144,12 +179,12 @@ const Route kRoutes[] = {
     {"ID_CHANINV", 1, {"ID_Sweep(True)"}, {":CHANnel3:INV 1"}},
     {"ID_CHANINV", 0, {"ID_Sweep(True)"}, {":CHANnel3:INV 0"}},
     {"ID_CHANLBL", 0, {"ShowDialog(frmChannelLabel)"}},
-    {"ID_OFS", 0, {"ID_Sweep(False)"}, {":CHANnel3:OFFSet 750mV"}},
-    {"ID_OFZ", 0, {"ID_Sweep(False)"}, {":CHANnel3:OFFSet 0mV"}},
+    {"ID_OFS", 0, {"ID_Sweep(True)"}, {":CHANnel3:OFFSet 750mV"}},
+    {"ID_OFZ", 0, {"ID_Sweep(True)"}, {":CHANnel3:OFFSet 0mV"}},
     {"ID_PR01", 0, {"ID_Sweep(True)"}, {":CHANnel3:PROBe 1"}},
-    {"ID_500", 1, {"ID_Sweep(False)"}, {":CHANnel3:SCALe 500mV"}},
-    {"ID_1", 1, {"ID_Sweep(False)"}, {":CHANnel3:SCALe 1mV"}},
-    {"ID_5000", 1, {"ID_Sweep(False)"}, {":CHANnel3:SCALe 5000mV"}},
+    {"ID_500", 1, {"ID_Sweep(True)"}, {":CHANnel3:SCALe 500mV"}},
+    {"ID_1", 1, {"ID_Sweep(True)"}, {":CHANnel3:SCALe 1mV"}},
+    {"ID_5000", 1, {"ID_Sweep(True)"}, {":CHANnel3:SCALe 5000mV"}},
     {"ID_TGDIG", 0, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce DIG"}},
     {"ID_TGEXT", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce EXT"}},
     {"ID_TGLINE", 1, {"ID_Sweep(True)"}, {":TRIGger:EDGE:SOURce LINE"}},
@@ -168,7 +203,7 @@ const Route kRoutes[] = {
     {"ID_TGSA", 1, {}, {":TRIGger:SWEep AUTO"}},
     {"ID_TGSN", 1, {}, {":TRIGger:SWEep NORMal"}},
     {"ID_TGNR", 1, {}, {":TRIGger:NREJect 1"}},
-    {"ID_TGL", 0, {"ID_Sweep(True)"}, {":TRIGger:EDGE:LEVel -.75"}},  // trigger on channel 3
+    {"ID_TGL", 0, {"ID_Sweep(True)"}, {":TRIGger:EDGE:LEVel -.75"}},
     {"ID_TGZ", 0, {"ID_Sweep(True)"}, {":TRIGger:LEVel:ASETup"}},
     {"ID_TGF", 0, {"ID_Sweep(True)"}, {":TRIGger:FORCe"}},
     {"ID_TGHOZ", 0, {"ID_Sweep(True)"}, {":TRIGger:HOLDoff 4E-08"}},
@@ -180,18 +215,22 @@ const Route kRoutes[] = {
     {"ID_TRL", 1, {"ID_Sweep(True)"}, {":TIMebase:REFerence LEFT"}},
     {"ID_TRC", 1, {"ID_Sweep(True)"}, {":TIMebase:REFerence CENTER"}},
     {"ID_TRR", 1, {"ID_Sweep(True)"}, {":TIMebase:REFerence RIGHT"}},
-    {"ID_DISPLBL", 1, {"ID_Sweep(False)"}, {":DISPlay:LABel 1"}},
-    {"ID_DISPLBL", 0, {"ID_Sweep(False)"}, {":DISPlay:LABel 0"}},
+    {"ID_DISPLBL", 1, {"ID_Sweep(True)"}, {":DISPlay:LABel 1"}},
+    {"ID_DISPLBL", 0, {"ID_Sweep(True)"}, {":DISPlay:LABel 0"}},
     {"ID_DISPCLR", 0, {}, {":DISPlay:CLEar"}},
-    {"ID_DISPANN", 0, {"ReadAnnotationState(True)", "ShowDialog(frmAnnotation)"}},
-    {"ID_DVM", 1, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 1"}, false, false, kNoRecord},
-    {"ID_DVM", 0, {"ReadDvmState()", "ReadDvmState()"}, {":DVM:ENABle 0"}, false, false, kNoRecord},
-    {"ID_DVMCH1", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel1"}, false, false, kNoRecord},
-    {"ID_DVMCH4", 1, {"ReadDvmState()"}, {":DVM:SOURce CHANnel4"}, false, false, kNoRecord},
-    {"ID_DVMM1", 1, {"ReadDvmState()"}, {":DVM:Mode ACRMs"}, false, false, kNoRecord},
-    {"ID_DVMM3", 1, {"ReadDvmState()"}, {":DVM:Mode DCRMs"}, false, false, kNoRecord},
-    {"ID_ADVM", 1, {"ReadDvmState()"}},
-    {"ID_ADVM", 0, {"ReadDvmState()"}},
+    {"ID_DISPANN", 0, {"ShowDialog(frmAnnotation)"},
+     {":DISPlay:ANNotation?", ":DISPlay:ANNotation:TEXT?", ":DISPlay:ANNotation:COLor?",
+      ":DISPlay:ANNotation:BACKground?"}},
+    {"ID_DVM", 1, {}, {":DVM:ENABle 1", ":DVM:ENABle?", ":DVM:MODE?", ":DVM:ARANge?", ":DVM:SOURce?", ":DVM:CURRent?", ":DVM:FREQuency?", ":DVM:ENABle?", ":DVM:MODE?", ":DVM:ARANge?", ":DVM:SOURce?", ":DVM:CURRent?", ":DVM:FREQuency?"}},
+    {"ID_DVM", 0, {}, {":DVM:ENABle 0", ":DVM:ENABle?", ":DVM:ENABle?"}},
+    {"ID_DVMCH1", 1, {}, {":DVM:SOURce CHANnel1", ":DVM:ENABle?"}},
+    {"ID_DVMCH4", 1, {}, {":DVM:SOURce CHANnel4", ":DVM:ENABle?"}},
+    {"ID_DVMM1", 1, {}, {":DVM:Mode ACRMs", ":DVM:ENABle?"}},
+    {"ID_DVMM3", 1, {}, {":DVM:Mode DCRMs", ":DVM:ENABle?"}},
+    // The read-back puts the tool back as the instrument has it, so the
+    // click that leaves it pressed is the one that switched auto range off.
+    {"ID_ADVM", 1, {}, {":DVM:ARANge 0", ":DVM:ENABle?"}},
+    {"ID_ADVM", 0, {}, {":DVM:ARANge 0", ":DVM:ENABle?"}},
     {"ID_WG", 1, {"ID_Sweep(True)"}, {":WGEN1:OUTPut 1"}},
     {"ID_WG", 0, {"ID_Sweep(True)"}, {":WGEN1:OUTPut 0"}},
     // No averaging pass (the count is 0 here): the state is read around the
@@ -201,14 +240,14 @@ const Route kRoutes[] = {
      {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN1", ":FUNC1:OPERation FFT"}, false, true},
     {"ID_FFT4", 0, {"ReadScopeState()", "ReadScopeState()"},
      {":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN4", ":FUNC1:OPERation FFT"}, false, true},
-    {"ID_AutoFFT", 0, {},
-     {":TIMebase:SCALe?", ":ACQuire:SRATe?", ":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN2", ":FUNC1:OPERation FFT",
-      ":FUNC1:FFT:CENTer 500000000", ":FUNC1:FFT:SPAN 1000000000"}},
-    // Without a record zooming in and out is refused; the whole record is
-    // shown (ZoomMode checked after the loop).
+    {"ID_AutoFFT", 0, {}, {":TIMebase:SCALe?", ":ACQuire:SRATe?", ":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN1", ":FUNC1:OPERation FFT", ":FUNC1:FFT:CENTer 250000000", ":FUNC1:FFT:SPAN 500000000"}},
+    // The sweeps above downloaded channel 1 at 1 GSa/s: the spectrum's span
+    // is refused without a centre picked with the span cursor, and the
+    // whole-band zoom sends the instrument's FFT the band up to 500 MHz
+    // (ZoomMode checked after the loop).
     {"ID_ZoomP", 0, {}},
     {"ID_ZoomM", 0, {}},
-    {"ID_ZoomZ", 0, {}},
+    {"ID_ZoomZ", 0, {}, {":FUNC1:FFT:CENTer 250000000", ":FUNC1:FFT:SPAN 500000000"}},
     // Served by the family words of their keys.
     {"ID_MSVTOP", 0, {}, {":MEASure:VTOP"}},
     {"ID_MSALL", 0, {}, {":MEASure:ALL"}},
@@ -216,11 +255,11 @@ const Route kRoutes[] = {
     {"ID_MEASEXT", 1, {}, {":MEASure:SOURce EXT", ":MEASure:SOURce?"}},
     {"ID_MATHADD", 1, {}, {":FUNC1:OPERation ADD"}},
     {"ID_MATHDISP", 0, {}, {":FUNC1:DISPlay 0"}},
-    {"ID_MATHSET", 0, {"ReadMathState(True)", "ShowDialog(frmMath)"}, {":FUNC1:DISPlay 1"}},
+    {"ID_MATHSET", 0, {"ShowDialog(frmMath)"}, {":FUNC1:DISPlay 1", ":FUNC1:DISPlay?", ":FUNC1:OPERation?", ":FUNC1:FFT:CENTer?", ":FUNC1:FFT:SPAN?", ":FUNC1:FFT:VTYPe?", ":FUNC1:FFT:WINDow?", ":FUNC1:OFFSet?", ":FUNC1:RANGe?", ":FUNC1:REFerence?", ":FUNC1:SCALe?", ":FUNC1:SOURce1?", ":FUNC1:SOURce2?"}},
     {"ID_MATHFUNC2", 1, {}},
     {"ID_WGEN2", 1, {}},
-    {"ID_WGENSET", 0, {"ReadWgenState(True)"}},  // the generator panel opens modeless
-    {"ID_WGENRST", 0, {}, {":WGEN2:RST"}},  // answered OK
+    {"ID_WGENSET", 0, {}, {":WGEN2:OUTPut?", ":WGEN2:FUNCtion?", ":WGEN2:FREQuency?", ":WGEN2:PERiod?", ":WGEN2:VOLTage?", ":WGEN2:VOLTage:OFFSet?", ":WGEN2:VOLTage:HIGH?", ":WGEN2:VOLTage:LOW?", ":WGEN2:MODulation:STATe?", ":WGEN2:MODulation:NOISe?", ":WGEN2:OUTPut:LOAD?"}},
+    {"ID_WGENRST", 0, {}, {":WGEN2:RST"}},
     {"ID_ACQUAVER", 1, {}, {":ACQuire:TYPE AVER"}},
     {"ID_ACQUNORM", 1, {}, {":ACQuire:TYPE NORM"}},
     {"ID_PERS05", 1, {}, {":Display:PERSistence 0.5"}},
@@ -233,6 +272,9 @@ const Route kRoutes[] = {
 };
 
 TEST_F(DispatcherTest, EveryKeyReachesItsOperationWithItsArguments) {
+  // The instrument runs; a single acquisition ends at once.
+  instrument::SendCommand(":SIMulator:SINGle 0");
+  link.Mark();
   mainwin::MenuChannel = 3;
   instrument::Channels[3].Scale = 0.5;
   instrument::FftChannel = 2;
@@ -319,7 +361,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
       {"ID_FFT2", {}},  // the offline spectrum: channel 2 holds no data; markers off
       {"ID_ZoomZ", {}},  // shows the whole record (ZoomMode below)
       {"ID_About", {"ShowDialog(frmAbout)"}},
-      {"ID_TG2", {"ID_Sweep(True)"}},  // the trigger channel of the offline replay
+      {"ID_TG2", {}},  // the trigger channel of the offline replay (no data here)
   };
   instrument::ScopeView = true;
   acquisition::ZoomMode = 0;
@@ -400,10 +442,13 @@ TEST_F(DispatcherTest, KeysAreComparedExactly) {
   Seen inv = ClickTo("ID_CHANINV", 1);
   EXPECT_EQ(inv.calls, Calls{"ID_Sweep(True)"});
   EXPECT_EQ(inv.sent, Calls{":CHANnel2:INV 1"});
-  instrument::TriggerChannel = 2;
-  instrument::Channels[2].Scale = 0.25;
-  EXPECT_EQ(ClickOnce("ID_TGL").sent, Calls{":TRIGger:EDGE:LEVel .5"});
-  EXPECT_EQ(ClickTo("ID_TGLINE", 1).sent, Calls{":TRIGger:EDGE:SOURce LINE"});
+  // The level is minus the divisions times the trigger channel's V/div, as read back.
+  const auto& trig = instrument::Channels[static_cast<size_t>(instrument::TriggerChannel)];
+  const std::string level = ":TRIGger:EDGE:LEVel " + platform::FormatNumber(2 * trig.Scale);
+  EXPECT_EQ(ClickOnce("ID_TGL").sent, Calls{level});
+  Seen line = ClickTo("ID_TGLINE", 1);
+  EXPECT_EQ(line.sent, Calls{":TRIGger:EDGE:SOURce LINE"});
+  EXPECT_EQ(line.calls, Calls{"ID_Sweep(True)"});
   // The model finds "id_ch2" ignoring case; the handler does not take it for a channel tool.
   Connect(false);
   platform::Tool odd;
@@ -415,14 +460,15 @@ TEST_F(DispatcherTest, KeysAreComparedExactly) {
 
 TEST_F(DispatcherTest, TheSixMenusOpeningsRefreshOnlyTheThreeThatAsk) {
   OpenMenu("mnu_Oscilloscope");
-  EXPECT_EQ(Take(), (Calls{"ReadDvmState()", "ReadWgenState(False)"}));
+  EXPECT_EQ(Observe().sent, (Calls{":DVM:ENABle?", instrument::Wgen.Prefix + ":OUTPut?"}));
   OpenMenu("mnu_Math");
-  EXPECT_EQ(Take(), Calls{"ReadMathState(False)"});
+  EXPECT_EQ(Observe().sent, (Calls{instrument::MathPrefix + ":DISPlay?", instrument::MathPrefix + ":OPERation?"}));
   OpenMenu("mnu_WGEN");
-  EXPECT_EQ(Take(), Calls{"ReadWgenState(False)"});
+  EXPECT_EQ(Observe().sent, Calls{instrument::Wgen.Prefix + ":OUTPut?"});
   frmKeysight::lblScreen.SetCaption("kept");
   for (const char* m : {"mnu_File", "mnu_Trigger", "mnu_FFT"}) OpenMenu(m);
   EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(link.Sent(), Calls{});
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "kept");
 }
 
@@ -433,9 +479,13 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   instrument::VisaAddress = "";
   acquisition::SpectrumReady = true;
   display::Markers[2].Active = display::Cursors[1].Active = true;
+  acquisition::AllocatedPoints = 7;
+  instrument::Channels[3].DataValid = true;
   Seen failed = ClickOnce("ID_Remote");
-  EXPECT_EQ(failed.calls, (Calls{"ResetDataBuffers()"}));
+  EXPECT_EQ(failed.calls, Calls{});
   EXPECT_FALSE(display::Markers[2].Active || display::Cursors[1].Active);
+  EXPECT_EQ(acquisition::AllocatedPoints, 0);  // the data buffers were reset
+  EXPECT_FALSE(instrument::Channels[3].DataValid);
   EXPECT_FALSE(instrument::Connected);
   EXPECT_EQ(SSActiveToolBars1.State("ID_Remote"), 0);  // released again
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -446,7 +496,7 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   instrument::VisaAddress = address;
   platform::SaveSetting("Veltrane", "Setup", "Channels", "2");
   display::Markers[2].Active = true;
-  EXPECT_EQ(ClickTo("ID_Remote", 1).calls, (Calls{"ResetDataBuffers()", "ReadScopeState()", "ID_Sweep(True)"}));
+  EXPECT_EQ(ClickTo("ID_Remote", 1).calls, (Calls{"ReadScopeState()", "ID_Sweep(True)"}));
   EXPECT_FALSE(display::Markers[2].Active);
   EXPECT_TRUE(instrument::Connected);
   EXPECT_TRUE(frmKeysight::tmrRefresh.Enabled());
@@ -455,8 +505,10 @@ TEST_F(DispatcherTest, TheRemoteSwitchOpensAndClosesTheLink) {
   instrument::ScopeView = false;
   frmKeysight::picScreen.SetRecording(true);
   display::Markers[2].Active = true;
-  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, (Calls{"ResetDataBuffers()"}));
+  instrument::Channels[1].DataValid = true;
+  EXPECT_EQ(ClickTo("ID_Remote", 0).calls, Calls{});
   EXPECT_FALSE(display::Markers[2].Active);
+  EXPECT_FALSE(instrument::Channels[1].DataValid);
   ExpectClosed("ID_Remote released");
   // The empty graticule of the spectrum view: cleared, no panel texts.
   const auto& drawn = frmKeysight::picScreen.Calls();
@@ -508,6 +560,9 @@ TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
 }
 
 TEST_F(DispatcherTest, VoltsPerDivisionStepsStayInsideTheTable) {
+  // The sweep after each step reads the trigger channel and its step back.
+  instrument::SendCommand(":TRIGger:EDGE:SOURce CHANnel2");
+  link.Mark();
   instrument::TriggerChannel = 2;
   instrument::ScopeStopped = false;
   struct Case {
@@ -548,18 +603,29 @@ TEST_F(DispatcherTest, VoltsPerDivisionBeyondSixteenBitsIsSentWhole) {
 
 TEST_F(DispatcherTest, TimeBaseStepsMoveTheSelectionAndStopAtBothEnds) {
   QComboBox* tb = Combo("ID_TB");
-  tb->setCurrentIndex(10);  // the user's choice sends its label
-  EXPECT_EQ(Observe().sent, Calls{":TIMebase:SCALe 5E-07"});
+  // Moves the selection from code, as the read-back does: nothing is sent.
+  auto place = [&](int i) {
+    mainwin::ToolbarBusyScope busy;
+    tb->setCurrentIndex(i);
+  };
+  tb->setCurrentIndex(10);  // the user's choice sends its label, then sweeps and reads back
+  Seen chosen = Observe();
+  EXPECT_EQ(chosen.sent, Calls{":TIMebase:SCALe 5E-07"});
+  EXPECT_EQ(chosen.calls, Calls{"ID_Sweep(True)"});
   EXPECT_EQ(ClickOnce("ID_TBUP").sent, Calls{":TIMebase:SCALe 1E-06"});
-  EXPECT_EQ(tb->currentIndex(), 11);
+  EXPECT_EQ(tb->currentIndex(), 11);  // what the instrument kept
   EXPECT_EQ(ClickOnce("ID_TBDN").sent, Calls{":TIMebase:SCALe 5E-07"});
-  tb->setCurrentIndex(0);
-  Observe();
-  EXPECT_EQ(ClickOnce("ID_TBDN").sent, Calls{});
+  EXPECT_EQ(tb->currentIndex(), 10);
+  place(0);
+  EXPECT_EQ(Observe().sent, Calls{});
+  Seen below = ClickOnce("ID_TBDN");  // past the first: nothing
+  EXPECT_EQ(below.sent, Calls{});
+  EXPECT_EQ(below.calls, Calls{});
   EXPECT_EQ(tb->currentIndex(), 0);
-  tb->setCurrentIndex(34);
-  Observe();
-  EXPECT_EQ(ClickOnce("ID_TBUP").sent, Calls{});
+  place(34);
+  Seen above = ClickOnce("ID_TBUP");
+  EXPECT_EQ(above.sent, Calls{});
+  EXPECT_EQ(above.calls, Calls{});
   EXPECT_EQ(tb->currentIndex(), 34);
   // A selection made from code inside the read-back's bracket sends nothing.
   {
@@ -671,15 +737,19 @@ TEST_F(ChannelPopupTest, ShowsTheChannelsSettingsAndActsOnThatChannel) {
     EXPECT_TRUE(Action("ID_CHANINV")->isChecked());
     EXPECT_TRUE(Action("ID_500")->isChecked());
     EXPECT_FALSE(Action("ID_5000")->isChecked());
-    inside = link.Sent();  // marking the settings sent nothing
+    Seen marking = Observe();  // marking the settings sent nothing
+    inside = marking.sent;
+    for (auto& c : marking.calls) inside.push_back(c);
     Action("ID_AC")->trigger();
     inside.push_back("--");
-    for (auto& c : link.Sent()) inside.push_back(c);
+    Seen ac = Observe();
+    for (auto& c : ac.sent) inside.push_back(c);
+    for (auto& c : ac.calls) inside.push_back(c);
   });
   EXPECT_TRUE(wasOpen);
   EXPECT_EQ(mainwin::MenuChannel, 2);
-  EXPECT_EQ(inside, (Calls{"--", ":CHANnel2:COUPling AC"}));
-  EXPECT_EQ(Take(), (Calls{"ID_Sweep(True)", "ReadScopeState()"}));  // the setter's, then after the pop-up closed
+  EXPECT_EQ(inside, (Calls{"--", ":CHANnel2:COUPling AC", "ID_Sweep(True)"}));
+  EXPECT_EQ(Observe().calls, Calls{"ReadScopeState()"});  // after the pop-up closed
   EXPECT_FALSE(mainwin::ToolbarBusy);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 0);  // the arrow does not toggle the channel
 }

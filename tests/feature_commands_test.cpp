@@ -108,6 +108,7 @@ TEST_F(FeatureCommandTest, MeasurementSourcePressesTheToolOfTheFirstSourceAnswer
 }
 
 TEST_F(FeatureCommandTest, InstrumentFftAtTwoGigasamplesCentresOnAQuarterAndSpansAHalf) {
+  Sim(":SIMulator:ACQuire:SRATe 2E9");
   FftChannel = 3;
   StartScopeFft();
   EXPECT_EQ(Sent(), (Lines{":TIMebase:SCALe?", ":ACQuire:SRATe?", ":FUNC1:DISPlay 1", ":FUNC1:SOURce1 CHAN3",
@@ -150,7 +151,7 @@ TEST_F(FeatureCommandTest, GeneratorResetAsksFirstAndCancelSendsNothing) {
   EXPECT_EQ(Sent(), (Lines{":WGEN2:OUTPut 1", ":WGEN2:OUTPut 0"}));
   EXPECT_EQ(Taken(), Lines{"ID_Sweep(True)"});
   SetWgenFromTool("ID_WGENSET", false);
-  EXPECT_EQ(Taken(), Lines{"ReadWgenState(True)"});
+  EXPECT_EQ(Taken(), Lines{"ReadWgenState()"});
   dialogs::frmWGEN* panel = dialogs::WgenForm();
   ASSERT_NE(panel, nullptr);  // opened without blocking
   SetWgenFromTool("ID_WGENSET", false);
@@ -183,13 +184,14 @@ TEST_F(FeatureCommandTest, MathToolsSetTheFunctionAndSyncTheirTools) {
   MathDisplay = false;
   SetMathFromTool("ID_MATHFUNC1", true);
   EXPECT_EQ(ToolState("ID_MATHDISP"), 0);
-  SetMathFromTool("ID_MATHSET", false);
+  SetMathFromTool("ID_MATHSET", false);  // function 1 now: its state is read back
   EXPECT_EQ(Sent(), Lines{":FUNC1:DISPlay 1"});
-  EXPECT_EQ(Taken(), Lines{"ReadMathState(True)"});
+  EXPECT_EQ(Taken(), Lines{"ReadMathState()"});
   EXPECT_EQ(ui.dialogs, 1);  // the math panel, shown modally
+  const std::string kept = MathOperation;  // what function 1 holds
   SetMathFromTool("ID_MATHXYZ", true);
   EXPECT_EQ(Sent(), Lines{});
-  EXPECT_EQ(MathOperation, "SUBT");
+  EXPECT_EQ(MathOperation, kept);
   EXPECT_FALSE(mainwin::ToolbarBusy);
   for (const auto& c : clicks) EXPECT_TRUE(c.busy) << c.key;
 }

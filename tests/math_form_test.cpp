@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <functional>
 
 #include "instrument/state.h"
 #include "main_window/pending_toolbar_log.h"
@@ -21,6 +22,8 @@ using namespace paneltest;
 using dialogs::frmMath;
 
 namespace {
+
+const char* const kReread = "(math read-back)";
 
 class MathFormTest : public ScopeSimTest {
  protected:
@@ -53,13 +56,18 @@ class MathFormTest : public ScopeSimTest {
     pending::ResetCalls();
   }
   std::vector<std::string> Sent() const { return Since(Received(), mark_); }
+  // Everything received, each full read-back of the function in use as the
+  // one line kReread.
+  std::vector<std::string> Traffic() const {
+    const std::string& p = MathPrefix;
+    return Folded(Since(Received(), mark_, true), p + ":DISPlay?",
+                  p + (ScopeModel == 0 ? ":GOFT:SOURce2?" : ":SOURce2?"), kReread);
+  }
   std::vector<std::string> Calls() const { return pending::Calls(); }
 
   size_t mark_ = 0;
   QLocale locale_;
 };
-
-const char* const kReread = "ReadMathState(True)";
 
 TEST_F(MathFormTest, EachComboSendsItsChoiceAndReadsBack) {
   struct Case {
@@ -70,17 +78,21 @@ TEST_F(MathFormTest, EachComboSendsItsChoiceAndReadsBack) {
     int entry;
     std::string line;
     bool rereads;
+    std::function<std::string()> held;  // the state the read-back filled in
+    std::string answer;                 // what the instrument answered for it
   };
+  const auto text = [](const std::string& v) { return [&v] { return v; }; };
+  const auto number = [](const int16_t& v) { return [&v] { return std::to_string(v); }; };
   const std::vector<Case> cases = {
-      {"operation", nullptr, 0, false, 1, ":FUNC:OPERation SUBTract", true},
-      {"operation FFT", nullptr, 0, false, 4, ":FUNC:OPERation FFT", true},
-      {"g(t) operation", nullptr, 1, false, 2, ":FUNC:GOFT:OPERation MULTiply", true},
-      {"source 1", nullptr, 0, true, 4, ":FUNC:SOURce1 GOFT", true},
-      {"source 2", nullptr, 1, true, 4, ":FUNC:SOURce2 NONE", true},
-      {"g(t) source 1", nullptr, 2, true, 1, ":FUNC:GOFT:SOURce1 CHAN2", true},
-      {"g(t) source 2", nullptr, 3, true, 3, ":FUNC:GOFT:SOURce2 CHAN4", true},
-      {"vertical type", &frmMath::cboVType, -1, false, 1, ":FUNC:FFT:VTYPe VRMS", true},
-      {"window", &frmMath::cboWindow, -1, false, 3, ":FUNC:FFT:WINDow BHARris", false},
+      {"operation", nullptr, 0, false, 1, ":FUNC:OPERation SUBTract", true, text(MathOperation), "SUBT"},
+      {"operation FFT", nullptr, 0, false, 4, ":FUNC:OPERation FFT", true, text(MathOperation), "FFT"},
+      {"g(t) operation", nullptr, 1, false, 2, ":FUNC:GOFT:OPERation MULTiply", true, text(GoftOperation), "MULT"},
+      {"source 1", nullptr, 0, true, 4, ":FUNC:SOURce1 GOFT", true, text(MathSource1), "GOFT"},
+      {"source 2", nullptr, 1, true, 4, ":FUNC:SOURce2 NONE", true, text(MathSource2), "NONE"},
+      {"g(t) source 1", nullptr, 2, true, 1, ":FUNC:GOFT:SOURce1 CHAN2", true, text(GoftSource1), "CHAN2"},
+      {"g(t) source 2", nullptr, 3, true, 3, ":FUNC:GOFT:SOURce2 CHAN4", true, text(GoftSource2), "CHAN4"},
+      {"vertical type", &frmMath::cboVType, -1, false, 1, ":FUNC:FFT:VTYPe VRMS", true, number(MathFftUnits), "1"},
+      {"window", &frmMath::cboWindow, -1, false, 3, ":FUNC:FFT:WINDow BHARris", false, nullptr, ""},
   };
   for (const Case& c : cases) {
     frmMath form;
@@ -90,18 +102,30 @@ TEST_F(MathFormTest, EachComboSendsItsChoiceAndReadsBack) {
     Mark();
     Pick(combo, c.entry);
     EXPECT_THAT(Sent(), ElementsAre(c.line)) << c.what;
-    if (c.rereads) EXPECT_THAT(Calls(), ElementsAre(kReread)) << c.what;
-    else EXPECT_THAT(Calls(), IsEmpty()) << c.what;
+    if (c.rereads) {
+      EXPECT_THAT(Traffic(), ElementsAre(c.line, kReread)) << c.what;
+      // The repaint shows the instrument's answer: the entry it stored.
+      EXPECT_EQ(c.held(), c.answer) << c.what;
+      EXPECT_EQ(combo->currentIndex(), c.entry) << c.what;
+    } else {
+      EXPECT_THAT(Traffic(), ElementsAre(c.line)) << c.what;
+    }
+    EXPECT_THAT(Calls(), IsEmpty()) << c.what;
   }
 }
 
 TEST_F(MathFormTest, RepaintShowsTheStateNotTheChoice) {
   // The read-back is what the panel shows: an operation the instrument kept
-  // stays selected after another one was chosen.
+  // stays selected after another one, which it refuses, was chosen.
+  SendCommand(":FUNC:OPERation MULTiply");
   MathOperation = "MULT";
   frmMath form;
   ASSERT_EQ(form.cboOperation[0]->currentIndex(), 2);
+  form.cboOperation[0]->setItemText(1, "SUBTRACTION");  // no keyword of the instrument
+  Mark();
   Pick(form.cboOperation[0], 1);
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:OPERation SUBTRACTION", kReread));
+  EXPECT_EQ(MathOperation, "MULT");
   EXPECT_EQ(form.cboOperation[0]->currentIndex(), 2);
   EXPECT_FALSE(form.Updating);
 }
@@ -115,7 +139,8 @@ TEST_F(MathFormTest, FunctionSelectorChangesThePrefixOnly) {
   Pick(form.cboFunc, 1);
   EXPECT_EQ(MathPrefix, ":FUNC2");
   EXPECT_THAT(Sent(), IsEmpty());
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(kReread));  // the chosen function's state
+  EXPECT_EQ(MathFftSpan, 5e8);                    // as the instrument answered
   // Later commands address the chosen function.
   Mark();
   Pick(form.cboOperation[0], 3);
@@ -211,8 +236,8 @@ TEST_F(MathFormTest, StopFrequencyOnOkSetsCentreAndSpan) {
   EXPECT_TRUE(form.MHzChanged);
   EXPECT_EQ(form.LastMHzIndex, 2);
   form.cmdOk->click();
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
-  EXPECT_THAT(Sent(), ElementsAre(":FUNC:FFT:CENTer 50000000", ":FUNC:FFT:SPAN 100000000"));
+  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 50000000", ":FUNC:FFT:SPAN 100000000", kReread));
   EXPECT_EQ(TextOf(form.txtMHz[0]), "50");
   EXPECT_EQ(TextOf(form.txtMHz[1]), "100");
   EXPECT_FALSE(form.MHzChanged);
@@ -225,8 +250,8 @@ TEST_F(MathFormTest, CentreOnOkSetsCentreAndSpanAndShowsTheSpanAsStop) {
   Type(form.txtMHz[0], "10");
   Type(form.txtMHz[1], "4");
   form.cmdOk->click();
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
-  EXPECT_THAT(Sent(), ElementsAre(":FUNC:FFT:CENTer 10000000", ":FUNC:FFT:SPAN 4000000"));
+  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 10000000", ":FUNC:FFT:SPAN 4000000", kReread));
   EXPECT_EQ(TextOf(form.txtMHz[2]), "4");
 }
 
@@ -235,14 +260,14 @@ TEST_F(MathFormTest, SetButtonsApplyTheirGroup) {
   Mark();
   Type(form.txtMHz[2], "");  // no number counts as 0: the centre 0, no span
   form.cmdSet[0]->click();
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
-  EXPECT_THAT(Sent(), ElementsAre(":FUNC:FFT:CENTer 0"));
+  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 0", kReread));
   EXPECT_EQ(TextOf(form.txtMHz[0]), "0");
   Mark();
   Type(form.txtMHz[0], "1.5");
   form.cmdSet[1]->click();
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
-  EXPECT_THAT(Sent(), ElementsAre(":FUNC:FFT:CENTer 1500000"));
+  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 1500000", kReread));
 }
 
 TEST_F(MathFormTest, FrequenciesThenScalesOnOk) {
@@ -253,9 +278,10 @@ TEST_F(MathFormTest, FrequenciesThenScalesOnOk) {
   Type(form.txtScale[2], "2e-3");
   EXPECT_TRUE(form.ScaleChanged);
   form.cmdOk->click();
-  EXPECT_THAT(Calls(), ElementsAre(kReread, kReread));
-  EXPECT_THAT(Sent(), ElementsAre(":FUNC:FFT:CENTer 30000000", ":FUNC:FFT:SPAN 50000000", ":FUNC:OFFSet -1.25",
-                                  ":FUNC:RANGe 8", ":FUNC:REFerence .002"));
+  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 30000000", ":FUNC:FFT:SPAN 50000000", kReread,
+                                     ":FUNC:OFFSet -1.25", ":FUNC:RANGe 8", ":FUNC:REFerence .002", kReread));
+  // Read back from the instrument, which stored what was sent.
   EXPECT_DOUBLE_EQ(MathOffset, -1.25);
   EXPECT_DOUBLE_EQ(MathReference, 0.002);
   EXPECT_FALSE(form.ScaleChanged);
@@ -281,8 +307,9 @@ TEST_F(MathFormTest, ScaleBoxWithoutANumberSendsTheKeptValue) {
   Type(form.txtScale[1], "abc");
   Type(form.txtScale[2], "1e400");  // too large for a number
   form.cmdSet[2]->click();
-  EXPECT_THAT(Sent(), ElementsAre(":FUNC:OFFSet .5", ":FUNC:RANGe 2", ":FUNC:REFerence 0"));
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:OFFSet .5", ":FUNC:RANGe 2", ":FUNC:REFerence 0", kReread));
+  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_DOUBLE_EQ(MathRange, 2);  // as the instrument answered
   EXPECT_EQ(TextOf(form.txtScale[0]), "0,5");
   EXPECT_EQ(TextOf(form.txtScale[1]), "2");  // the repaint shows the kept value
 }

@@ -101,8 +101,13 @@ TEST_F(PollTest, TheRunBitSetsTheRunToolAndTheStateFlags) {
 TEST_F(PollTest, AFrontPanelKeyTurnsTheLampRedAndWithAutoRefreshSweeps) {
   AutoRefresh = true;
   Sim(":SIMulator:ESR +64");
+  std::vector<uint32_t> lampAtSweep;
+  ui.onYield = [&] { lampAtSweep.push_back(frmKeysight::shaActivity.FillColor()); };
   PollStatus(true);
-  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), kRed);
+  ui.onYield = nullptr;
+  ASSERT_FALSE(lampAtSweep.empty());
+  EXPECT_EQ(lampAtSweep.front(), kRed);  // red until the sweep turns it green again
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), kGreen);
   EXPECT_EQ(Taken(), Lines{"ID_Sweep(True)"});  // running: digitize
   // The read cleared the register: the next poll sees nothing new.
   frmKeysight::shaActivity.SetFillColor(kGreen);
@@ -111,6 +116,7 @@ TEST_F(PollTest, AFrontPanelKeyTurnsTheLampRedAndWithAutoRefreshSweeps) {
   EXPECT_EQ(Taken(), Lines{});
   // Stopped: re-read and redraw only.
   Sim(":STOP");
+  PollStatus(true);
   Sim(":SIMulator:KEY");
   PollStatus(true);
   EXPECT_EQ(Taken(), Lines{"ID_Sweep(False)"});

@@ -1,7 +1,9 @@
 // The averaged spectrum acquisition: its sequence per pass (through the
 // recorded calls of the operations other parts build, the spectra drawn on
-// the screen and the lines the simulated instrument received), the pauses, the stop request, the
-// re-entry guard, the span memory and the offline pass on a file's data.
+// the screen and the lines the simulated instrument received, each pass a
+// real download of the simulator's known signal), the pauses, the stop
+// request, the re-entry guard, the span memory and the offline pass on a
+// file's data.
 #include "acquisition/spectrum.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include "main_window/toolbar_state.h"
 #include "support/scopesim_fixture.h"
 #include "support/spectrum_draws.h"
+#include "scopesim/signals.h"
 
 using namespace acquisition;
 using Calls = std::vector<std::string>;
@@ -40,26 +43,65 @@ namespace {
 
 constexpr double kTwoPi = 2 * 3.14159265358979;
 
+// The records the simulator makes in these tests: 1000 points at 20 kSa/s,
+// so channel 1's 1 kHz sine makes 0.05 cycles per sample.
+constexpr double kRate = 20000;
+constexpr int kPoints = 1000;
+
 // The calls one connected pass of channel ch makes to the operations built
-// elsewhere (DrawTrace's, ComputeSpectrum's and DrawSpectrum's own work is
-// real; a pass that computes a spectrum draws it once, see SpectrumDraws).
-Calls PassCalls(int ch) {
+// elsewhere (the download's stop-first sets the trigger sweep; DrawTrace's,
+// ComputeSpectrum's and DrawSpectrum's own work is real; a pass that computes
+// a spectrum draws it once, see SpectrumDraws).
+// Every operation a pass calls is real: it shows only by its lines.
+Calls PassCalls(int) { return {}; }
+
+// The lines one pass's download of channel ch sends: stopped, a fresh
+// digitize of that channel alone, then the whole record of `points`. A
+// channel the instrument holds no record of ends at the points query.
+Calls PassLines(int ch, int points = kPoints, bool holdsRecord = true) {
   const std::string c = std::to_string(ch);
-  return {"DownloadWaveform(" + c + ",False,True,False)"};
+  // The channel displayed and made the trigger source, then its download.
+  Calls lines = {":CHANnel" + c + ":DISPlay 1", ":TRIGger:EDGE:SOURce CHAN" + c, ":ACQuire:TYPE NORM",
+                 ":WAVeform:SOURce CHANnel" + c, ":WAVeform:POINts:MODE RAW", ":STOP", ":TIMEBASE:MODE MAIN",
+                 ":TRIGger:SWEep AUTO", ":DIGitize CHANnel" + c, ":ACQuire:SRATe?", ":ACQuire:POINts?",
+                 ":WAVeform:POINts? MAX"};
+  if (holdsRecord)
+    for (const std::string& l : {":WAVEFORM:POINTS " + std::to_string(points), std::string(":WAVeform:FORMat BYTE"),
+                                 std::string(":WAVeform:PREamble?"), std::string(":WAVeform:DATA?")})
+      lines.push_back(l);
+  return lines;
 }
 
-// What the instrument receives: per pass the channel displayed and made the
-// trigger source, then the instrument's own FFT for it.
-Calls MathLines(int ch, int passes = 1) {
-  const std::string c = std::to_string(ch);
-  Calls lines;
-  for (int k = 0; k < passes; ++k) {
-    lines.push_back(":CHANnel" + c + ":DISPlay 1");
-    lines.push_back(":TRIGger:EDGE:SOURce CHAN" + c);
-  }
-  for (const std::string& l : {std::string(":FUNC:DISPlay 1"), ":FUNC:SOURce1 CHAN" + c, std::string(":FUNC:OPERation FFT")})
-    lines.push_back(l);
-  return lines;
+Calls MathLines(int ch) {
+  return {":FUNC:DISPlay 1", ":FUNC:SOURce1 CHAN" + std::to_string(ch), ":FUNC:OPERation FFT"};
+}
+
+// What a measurement of `passes` passes of channel ch sends: the state read
+// around it, each pass's download and the instrument's own FFT.
+Calls MeasurementLines(int ch, int passes, int points = kPoints, bool holdsRecord = true) {
+  Calls want = {"ReadScopeState()"};
+  for (int k = 0; k < passes; ++k)
+    for (const auto& l : PassLines(ch, points, holdsRecord)) want.push_back(l);
+  for (const auto& l : MathLines(ch)) want.push_back(l);
+  want.push_back("ReadScopeState()");
+  return want;
+}
+
+Calls MeasurementCalls(int ch, int passes) {
+  Calls want;
+  for (int k = 0; k < passes; ++k)
+    for (const auto& c : PassCalls(ch)) want.push_back(c);
+  return want;
+}
+
+// The index of the highest level among the shown bins.
+size_t PeakBin() {
+  const auto end = static_cast<size_t>(std::max(ZoomEnd, 0)) + 1;
+  const auto start = static_cast<size_t>(std::max(ZoomStart, 0));
+  if (end > SpectrumLevels.size() || start >= end) return 0;
+  return static_cast<size_t>(std::max_element(SpectrumLevels.begin() + static_cast<std::ptrdiff_t>(start),
+                                              SpectrumLevels.begin() + static_cast<std::ptrdiff_t>(end)) -
+                             SpectrumLevels.begin());
 }
 
 class SpectrumAcquisitionTest : public ScopeSimTest {
@@ -109,18 +151,23 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     ScopeSimTest::TearDown();
   }
   // A record of `points` samples of a sine on channel ch at 1 MSa/s.
-  static void Record(int ch, int32_t points, double amplitude = 1) {
+  static void Record(int ch, int32_t points) {
     if (StoreBound() < points) ResizeSampleStore(points);
     NumPoints[static_cast<size_t>(ch)] = points;
     for (int32_t i = 0; i < points; ++i)
-      Volts[static_cast<size_t>(ch)][static_cast<size_t>(i)] = amplitude * std::sin(kTwoPi * 0.05 * i);
+      Volts[static_cast<size_t>(ch)][static_cast<size_t>(i)] = std::sin(kTwoPi * 0.05 * i);
     SampleRateK = 1000;
     instrument::Channels[static_cast<size_t>(ch)].DataValid = true;
     instrument::Channels[static_cast<size_t>(ch)].Scale = 1;
   }
-  void ConnectNow() {
+  // Connected to the simulator, which records `points` at 20 kSa/s of the
+  // displayed channels (channel 1 and those given).
+  void ConnectNow(std::vector<int> displayed = {}, int points = kPoints) {
     Connect();
     ASSERT_TRUE(instrument::Connected);
+    instrument::SendCommand(":SIMulator:ACQuire:SRATe " + platform::FormatNumber(kRate));
+    instrument::SendCommand(":SIMulator:ACQuire:POINts " + std::to_string(points));
+    for (int ch : displayed) instrument::SendCommand(":CHANnel" + std::to_string(ch) + ":DISPlay 1");
     seen = Received().size();
     pending::ResetCalls();
     RecordScreen();
@@ -134,12 +181,25 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     return display::Markers[0].Active || display::Markers[2].Active || display::Cursors[1].Active ||
            display::Cursors[2].Active;
   }
-  // Lines the instrument received since the last look, without the drain.
+  // Lines the instrument received since the last look, without the drain;
+  // each state read-back (its "*IDN?" probe and the queries that follow it)
+  // shows as one "ReadScopeState()".
   Calls Sent() {
     Calls out;
     const Calls all = Received();
-    for (size_t i = seen; i < all.size(); ++i)
-      if (all[i] != ":SYSTem:ERRor?") out.push_back(all[i]);
+    bool inReadBack = false;
+    for (size_t i = seen; i < all.size(); ++i) {
+      const std::string& l = all[i];
+      if (l == ":SYSTem:ERRor?") continue;
+      if (l == "*IDN?") {
+        out.push_back("ReadScopeState()");
+        inReadBack = true;
+        continue;
+      }
+      if (inReadBack && l.find('?') != std::string::npos) continue;
+      inReadBack = false;
+      out.push_back(l);
+    }
     seen = all.size();
     return out;
   }
@@ -158,8 +218,7 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
 };
 
 TEST_F(SpectrumAcquisitionTest, FourPassesOfOneChannelThenTheInstrumentsOwnFft) {
-  Record(2, 1000);
-  ConnectNow();
+  ConnectNow({2});
   instrument::ScopeView = true;
   instrument::MdiSpectrumOn = true;
   FftExponent = 5;
@@ -181,23 +240,24 @@ TEST_F(SpectrumAcquisitionTest, FourPassesOfOneChannelThenTheInstrumentsOwnFft) 
 
   AcquireSpectrum(2);
 
-  Calls want = {"ReadScopeState()"};
-  for (int k = 0; k < 4; ++k)
-    for (const auto& c : PassCalls(2)) want.push_back(c);
-  want.push_back("ReadScopeState()");
-  EXPECT_EQ(Take(), want);
+  EXPECT_EQ(Take(), MeasurementCalls(2, 4));
   EXPECT_FALSE(AnyMarkerOn());
   // Each pass draws its spectrum once, before the next pass starts.
   EXPECT_EQ(SpectrumDraws(), 4);
   EXPECT_EQ(drawnBeforePass, (std::vector<int>{0, 1, 2, 3}));
   // The instrument stays stopped after the last digitize: no ":RUN".
-  EXPECT_EQ(Sent(), MathLines(2, 4));
-  EXPECT_EQ(ui.sleeps, (std::vector<int>{1000, 1000, 1000}));
+  EXPECT_EQ(Sent(), MeasurementLines(2, 4));
+  // Each download settles before its digitize; a second between passes.
+  EXPECT_EQ(ui.sleeps, (std::vector<int>{250, 1000, 250, 1000, 250, 1000, 250}));
   EXPECT_EQ(counts, (Calls{"1", "2", "3", "4"}));
   EXPECT_EQ(AvgPass, 4);
   EXPECT_TRUE(SpectrumReady);
   EXPECT_EQ(instrument::FftChannel, 2);
+  EXPECT_EQ(NumPoints[2], kPoints);
   EXPECT_EQ(SpectrumLevels.size(), 1025u);  // 1000 samples padded to 1024
+  // Channel 2's square wave: its fundamental is the spectrum's peak.
+  ASSERT_LT(PeakBin(), FreqAxis.size());
+  EXPECT_NEAR(FreqAxis[PeakBin()], scopesim::Signal(2).frequency, kRate / 1024);
 
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_FALSE(instrument::MdiSpectrumOn);
@@ -205,7 +265,7 @@ TEST_F(SpectrumAcquisitionTest, FourPassesOfOneChannelThenTheInstrumentsOwnFft) 
   auto& bar = frmKeysight::SSActiveToolBars1;
   EXPECT_EQ(bar.State("ID_MDI"), 0);
   EXPECT_EQ(bar.Find("ID_Bins")->ListIndex, 5);
-  EXPECT_EQ(bar.Find("ID_SR")->Caption, display::FormatSampleRate(1000));
+  EXPECT_EQ(bar.Find("ID_SR")->Caption, display::FormatSampleRate(kRate / 1000));
   ASSERT_FALSE(events.empty());
   for (const auto& e : events) EXPECT_TRUE(e.busy) << e.key;
   EXPECT_TRUE(frmKeysight::fraFFT.Visible());
@@ -220,28 +280,35 @@ TEST_F(SpectrumAcquisitionTest, FourPassesOfOneChannelThenTheInstrumentsOwnFft) 
   EXPECT_FALSE(FftBusy);
 }
 
-// Each pass yields first; fresh data per pass shows as the running mean of
-// the passes' dB levels.
+// Each pass downloads a fresh record; the screen shows the running mean of
+// the passes' dB levels. Channel 1's 1 V sine of 1 kHz peaks at its
+// frequency and level; channel 4's noise (about a code of the byte record)
+// differs from pass to pass.
 TEST_F(SpectrumAcquisitionTest, EachPassYieldsFirstAndTheScreenShowsTheMeanSoFar) {
-  Record(1, 1024);
-  ConnectNow();
-  const double amplitudes[] = {1, 0.5, 0.25, 0.125};
-  int16_t lastPass = 0;
-  ui.onYield = [&] {
-    // The first yield of a pass comes before its download: new data.
-    if (AvgPass != lastPass) {
-      lastPass = AvgPass;
-      Record(1, 1024, amplitudes[AvgPass - 1]);
-    }
-  };
+  ConnectNow({4});
   AcquireSpectrum(1);
   ASSERT_EQ(SpectrumLevels.size(), 1025u);
-  // Bin 52 holds the sine (51.2 cycles per 1024 samples); each pass's level
-  // is the first one's plus 20 log10 of its amplitude.
-  double sum = 0;
-  for (double a : amplitudes) sum += 20 * std::log10(a);
-  EXPECT_NEAR(SpectrumLevels[52] - AvgBuffer[1][52], sum / 4, 1e-9);
-  EXPECT_NEAR(AvgBuffer[4][52] - AvgBuffer[1][52], 20 * std::log10(0.125), 1e-9);
+  // Bin 51 holds the sine (51.2 cycles per 1024 samples).
+  size_t peak = PeakBin();
+  EXPECT_EQ(peak, 51u);
+  ASSERT_LT(peak, FreqAxis.size());
+  EXPECT_NEAR(FreqAxis[peak], scopesim::Signal(1).frequency, kRate / 1024);
+  EXPECT_NEAR(SpectrumLevels[peak], 20 * std::log10(1 / std::sqrt(2.0)), 1);  // -3 dBV RMS, less the scalloping
+
+  AcquireSpectrum(4);
+  ASSERT_GE(AvgBuffer.size(), 5u);
+  peak = PeakBin();
+  ASSERT_LT(peak, FreqAxis.size());
+  EXPECT_NEAR(FreqAxis[peak], scopesim::Signal(4).frequency, kRate / 1024);
+  // Every shown bin shows the mean of the four passes.
+  int differ = 0;
+  for (size_t j = static_cast<size_t>(ZoomStart); j <= static_cast<size_t>(ZoomEnd); ++j) {
+    double sum = 0;
+    for (size_t p = 1; p <= 4; ++p) sum += AvgBuffer[p][j];
+    EXPECT_NEAR(SpectrumLevels[j], sum / 4, 1e-9) << j;
+    if (AvgBuffer[1][j] != AvgBuffer[4][j]) ++differ;
+  }
+  EXPECT_GT(differ, (ZoomEnd - ZoomStart) / 2);
 }
 
 TEST_F(SpectrumAcquisitionTest, AChannelAboveTheCountDoesNothing) {
@@ -260,8 +327,7 @@ TEST_F(SpectrumAcquisitionTest, AChannelAboveTheCountDoesNothing) {
 // next bin, pass 2 is drawn, no pass 3 starts, and the instrument's FFT is
 // still switched on. The stop stays set until the next measurement.
 TEST_F(SpectrumAcquisitionTest, StopDuringThePassesDftEndsTheMeasurementAfterIt) {
-  Record(1, 1001);
-  ConnectNow();
+  ConnectNow({}, 1001);
   FourierAlgo = 3;
   AverageCount = 8;
   int pass2Yields = 0;
@@ -269,21 +335,18 @@ TEST_F(SpectrumAcquisitionTest, StopDuringThePassesDftEndsTheMeasurementAfterIt)
     if (AvgPass == 2 && ++pass2Yields == 20) cmdStop_Click();
   };
   AcquireSpectrum(1);
-  Calls want = {"ReadScopeState()"};
-  for (int k = 0; k < 2; ++k)
-    for (const auto& c : PassCalls(1)) want.push_back(c);
-  want.push_back("ReadScopeState()");
-  EXPECT_EQ(Take(), want);
+  EXPECT_EQ(Take(), MeasurementCalls(1, 2));
   EXPECT_EQ(SpectrumDraws(), 2);
-  EXPECT_EQ(Sent(), MathLines(1, 2));
+  EXPECT_EQ(Sent(), MeasurementLines(1, 2, 1001));
   EXPECT_EQ(AvgPass, 2);
   EXPECT_TRUE(DftAbort);
-  // Bins 0..18 were computed before the stop (one yield after each bin; the
-  // first yield of the pass is its own); the rest stayed 0.
-  EXPECT_NE(FftRealOut[18], 0);
-  EXPECT_EQ(FftRealOut[19], 0);
+  // Bins 0..17 were computed before the stop (one yield after each bin; the
+  // pass's first yield is its own, the second its download's); the rest
+  // stayed 0.
+  EXPECT_NE(FftRealOut[17], 0);
+  EXPECT_EQ(FftRealOut[18], 0);
   EXPECT_EQ(FftRealOut[400], 0);
-  EXPECT_EQ(ui.sleeps, (std::vector<int>{1000, 1000}));
+  EXPECT_EQ(ui.sleeps, (std::vector<int>{250, 1000, 250, 1000}));
 
   // The next measurement clears the request.
   ui.onYield = nullptr;
@@ -295,9 +358,7 @@ TEST_F(SpectrumAcquisitionTest, StopDuringThePassesDftEndsTheMeasurementAfterIt)
 
 // A second spectrum tool during a measurement is refused; so is a second pass.
 TEST_F(SpectrumAcquisitionTest, ASecondMeasurementFromAYieldIsRefused) {
-  Record(1, 1000);
-  Record(2, 1000);
-  ConnectNow();
+  ConnectNow({2});
   AverageCount = 2;
   int insidePass = 0;
   ui.onYield = [&] {
@@ -308,14 +369,10 @@ TEST_F(SpectrumAcquisitionTest, ASecondMeasurementFromAYieldIsRefused) {
     }
   };
   AcquireSpectrum(1);
-  Calls want = {"ReadScopeState()"};
-  for (int k = 0; k < 2; ++k)
-    for (const auto& c : PassCalls(1)) want.push_back(c);
-  want.push_back("ReadScopeState()");
-  EXPECT_EQ(Take(), want);
+  EXPECT_EQ(Take(), MeasurementCalls(1, 2));
   EXPECT_EQ(SpectrumDraws(), 2);  // the refused pass drew nothing
   EXPECT_EQ(instrument::FftChannel, 1);
-  EXPECT_EQ(Sent(), MathLines(1, 2));
+  EXPECT_EQ(Sent(), MeasurementLines(1, 2));
   EXPECT_EQ(insidePass, 2);
   EXPECT_FALSE(SpectrumBusy);
 }
@@ -324,14 +381,14 @@ TEST_F(SpectrumAcquisitionTest, ASecondMeasurementFromAYieldIsRefused) {
 // length; a sweep (which zeroes the remembered rate), another channel or
 // another length resets it to the whole spectrum.
 TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) {
-  Record(1, 1000);
-  Record(2, 1000);
-  ConnectNow();
+  ConnectNow({2});
   AverageCount = 1;
   AcquireSpectrum(1);
+  // The download's read-out pads the 1000 samples to 1024 before the span
+  // is taken.
   EXPECT_EQ(ZoomStart, 1);
   EXPECT_EQ(ZoomEnd, 513);
-  EXPECT_EQ(LastFftSampleRateK, 1000);
+  EXPECT_EQ(LastFftSampleRateK, kRate / 1000);
   EXPECT_EQ(LastFftLength, 1024);
   EXPECT_EQ(LastFftChannel, 1);
 
@@ -353,29 +410,31 @@ TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) 
   EXPECT_EQ(ZoomEnd, 513);
 
   zoomed();
-  Record(2, 3000);
+  instrument::SendCommand(":SIMulator:ACQuire:POINts 3000");
   AcquireSpectrum(2);
+  EXPECT_EQ(NumPoints[2], 3000);
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 2049);
+  EXPECT_EQ(ZoomEnd, 2049);  // padded to 4096
 }
 
-// An empty record: every pass still runs its read-out and its transform,
-// which reports "No data"; the instrument's FFT is switched on all the same.
+// A channel the instrument holds no record of (it answers no points): every
+// pass still runs its read-out, which finds no points, and its
+// transform, which reports "No data"; the instrument's FFT is switched on all
+// the same.
 TEST_F(SpectrumAcquisitionTest, AFailingPassIsSkippedAndTheMeasurementGoesOn) {
   ConnectNow();
   AverageCount = 2;
   PlaceMarkers();
-  AcquireSpectrum(1);
-  Calls want = {"ReadScopeState()"};
-  for (int k = 0; k < 2; ++k)
-    for (const auto& c : PassCalls(1)) want.push_back(c);
-  want.push_back("ReadScopeState()");
-  EXPECT_EQ(Take(), want);
+  instrument::SendCommand(":SIMulator:ANSWer :WAVeform:POINts? +0");
+  Sent();
+  AcquireSpectrum(3);
+  EXPECT_EQ(Take(), MeasurementCalls(3, 2));
   EXPECT_EQ(SpectrumDraws(), 0);  // nothing drawn
   EXPECT_FALSE(AnyMarkerOn());
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_EQ(ui.boxes[0].text, "No data");
-  EXPECT_EQ(Sent(), MathLines(1, 2));
+  EXPECT_EQ(NumPoints[3], 0);
+  EXPECT_EQ(Sent(), MeasurementLines(3, 2, kPoints, false));
   EXPECT_FALSE(SpectrumReady);
   EXPECT_FALSE(SpectrumBusy);
   EXPECT_EQ(ui.pointers.back(), platform::Pointer::Default);
@@ -385,14 +444,14 @@ TEST_F(SpectrumAcquisitionTest, AFailingPassIsSkippedAndTheMeasurementGoesOn) {
 // previous spectrum's channel in FftChannel; the instrument's FFT still
 // gets the measured channel.
 TEST_F(SpectrumAcquisitionTest, TheInstrumentsFftGetsTheMeasuredChannel) {
-  Record(3, 1000);
-  ConnectNow();
+  ConnectNow({3});
   AverageCount = 1;
   FftBusy = true;
   AcquireSpectrum(3);
   FftBusy = false;
   EXPECT_EQ(instrument::FftChannel, 1);
-  EXPECT_EQ(Sent(), MathLines(3));
+  EXPECT_EQ(NumPoints[3], kPoints);  // downloaded, not analysed
+  EXPECT_EQ(Sent(), MeasurementLines(3, 1));
 }
 
 // Offline, a file on channel 2: one pass at the file's rate and time base.

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
+#include <algorithm>
 
+#include "acquisition/sample_store.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
 #include "main_window/pending_toolbar_log.h"
@@ -29,7 +31,7 @@ using dialogs::frmWGEN;
 
 namespace {
 
-const char* const kReread = "ReadWgenState(True)";
+const char* const kReread = "(generator read-back)";
 
 class WgenFormTest : public ScopeSimTest {
  protected:
@@ -41,6 +43,10 @@ class WgenFormTest : public ScopeSimTest {
     ScopeModel = 0;
     WgenOption = true;
     Wgen.Prefix = ":WGEN";
+    Defaults();
+  }
+  // The generator record the panels start from.
+  static void Defaults() {
     Wgen.Function = "SIN";
     Wgen.Frequency = 1000;
     Wgen.Period = 1e-3;
@@ -71,6 +77,11 @@ class WgenFormTest : public ScopeSimTest {
     pending::ResetCalls();
   }
   std::vector<std::string> Sent(bool queries = false) const { return Since(Received(), mark_, queries); }
+  // Everything received, each full read-back of the generator in use as the
+  // one line kReread.
+  std::vector<std::string> Traffic() const {
+    return Folded(Sent(true), Wgen.Prefix + ":OUTPut?", Wgen.Prefix + ":OUTPut:LOAD?", kReread);
+  }
   std::vector<std::string> Calls() const { return pending::Calls(); }
   // Queries the simulator does not know end after a short quiet time-out
   // instead of taking the link down.
@@ -117,11 +128,12 @@ TEST_F(WgenFormTest, GeneratorSelectorByModel) {
   EXPECT_EQ(f->cboWGEN->currentIndex(), 1);
   Pick(f->cboWGEN, 0);
   EXPECT_EQ(Wgen.Prefix, ":WGEN1");
-  EXPECT_THAT(Sent(), IsEmpty());
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(kReread));  // the chosen generator's record
   Mark();
   Pick(f->cboOUTPutLOAD, 1);
-  EXPECT_THAT(Sent(), ElementsAre(":WGEN1:OUTPut:LOAD FIFTy"));
+  EXPECT_THAT(Traffic(), ElementsAre(":WGEN1:OUTPut:LOAD FIFTy", kReread));
+  EXPECT_EQ(Wgen.OutputLoad, "FIFT");
+  EXPECT_EQ(f->cboOUTPutLOAD->currentIndex(), 1);
 }
 
 TEST_F(WgenFormTest, WaveformDecidesTheControls) {
@@ -259,14 +271,20 @@ TEST_F(WgenFormTest, CombosSendTheirChoiceAndReadBack) {
     Mark();
     (f->*c.combo)->setEnabled(true);
     Pick(f->*c.combo, c.entry);
-    EXPECT_THAT(Sent(), ElementsAreArray(c.lines)) << c.lines[0];
-    EXPECT_THAT(Calls(), ElementsAre(kReread)) << c.lines[0];
+    std::vector<std::string> expected = c.lines;
+    expected.push_back(kReread);
+    EXPECT_THAT(Traffic(), ElementsAreArray(expected)) << c.lines[0];
+    EXPECT_THAT(Calls(), IsEmpty()) << c.lines[0];
   }
+  // The repaint shows the record as the instrument answered it.
+  EXPECT_EQ(Wgen.Function, "DC");
+  EXPECT_EQ(f->cboFunction->currentIndex(), 5);
+  EXPECT_EQ(Wgen.ModType, "FM");
+  EXPECT_EQ(Wgen.OutputLoad, "FIFT");
   // "----" is no waveform: nothing is sent, nothing read.
   Mark();
   Pick(f->cboFunction, 6);
-  EXPECT_THAT(Sent(), IsEmpty());
-  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_THAT(Sent(true), IsEmpty());
 }
 
 TEST_F(WgenFormTest, OutputRibbonReadsBackOnlyWhenSwitchedOn) {
@@ -274,12 +292,11 @@ TEST_F(WgenFormTest, OutputRibbonReadsBackOnlyWhenSwitchedOn) {
   frmWGEN* f = Open();
   ASSERT_TRUE(f->ssrWGEN->Value());
   f->ssrWGEN->click();
-  EXPECT_THAT(Sent(), ElementsAre(":WGEN:OUTPut 0"));
-  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_THAT(Sent(true), ElementsAre(":WGEN:OUTPut 0"));
   Mark();
   f->ssrWGEN->click();
-  EXPECT_THAT(Sent(), ElementsAre(":WGEN:OUTPut 1"));
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(":WGEN:OUTPut 1", kReread));
+  EXPECT_TRUE(Wgen.Output);  // as the instrument answered
 }
 
 TEST_F(WgenFormTest, RunStopRibbonMovesTheMainToolWithoutTheDispatcher) {
@@ -298,7 +315,7 @@ TEST_F(WgenFormTest, RunStopRibbonMovesTheMainToolWithoutTheDispatcher) {
   EXPECT_EQ(RunState, 1);
   EXPECT_FALSE(ScopeStopped);
   EXPECT_EQ(frmKeysight::SSActiveToolBars1.State("ID_Run"), 1);
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(":RUN", kReread));
   Mark();
   f->ssrRun->click();
   EXPECT_THAT(Sent(), ElementsAre(":STOP"));
@@ -318,6 +335,8 @@ TEST_F(WgenFormTest, SetWgenSendsTheEditedGroup) {
     std::string modType;
     std::function<void(frmWGEN*)> edit;
     std::vector<std::string> lines;
+    // What the read-back then shows, as the instrument stored it.
+    std::function<void(frmWGEN*)> shows = [](frmWGEN*) {};
   };
   const std::vector<Case> cases = {
       {"untouched sine", "SIN", 0, "", [](frmWGEN*) {},
@@ -330,13 +349,24 @@ TEST_F(WgenFormTest, SetWgenSendsTheEditedGroup) {
          f->optFreq[1]->click();
          Type(f->txtMHz, "2.5");
        },
-       {":WGEN:FREQuency 2500", ":WGEN:VOLTage 1", ":WGEN:VOLTage:OFFSet 0"}},
+       {":WGEN:FREQuency 2500", ":WGEN:VOLTage 1", ":WGEN:VOLTage:OFFSet 0"},
+       [](frmWGEN* f) {
+         EXPECT_DOUBLE_EQ(Wgen.Frequency, 2500);
+         EXPECT_TRUE(f->optFreq[1]->isChecked());
+         EXPECT_EQ(TextOf(f->txtMHz), "2.5");
+       }},
       {"period, then high and low", "SQU", 0, "",
        [](frmWGEN* f) {
          Type(f->txtPERiod, "4e-5");
          Type(f->txtVOLTageLOW, "-0.25");
        },
-       {":WGEN:PERiod 4E-05", ":WGEN:VOLTage:HIGH .5", ":WGEN:VOLTage:LOW  -.25"}},
+       {":WGEN:PERiod 4E-05", ":WGEN:VOLTage:HIGH .5", ":WGEN:VOLTage:LOW  -.25"},
+       [](frmWGEN* f) {
+         EXPECT_DOUBLE_EQ(Wgen.Period, 4e-5);
+         EXPECT_DOUBLE_EQ(Wgen.Frequency, 25000);  // the instrument keeps both together
+         EXPECT_DOUBLE_EQ(Wgen.Amplitude, 0.75);
+         EXPECT_EQ(TextOf(f->txtVOLTageLOW), "-0.25");
+       }},
       {"high, then amplitude", "RAMP", 0, "",
        [](frmWGEN* f) {
          Type(f->txtVOLTageHIGH, "2");
@@ -366,19 +396,34 @@ TEST_F(WgenFormTest, SetWgenSendsTheEditedGroup) {
        {":WGEN:FREQuency 1000", ":WGEN:VOLTage 1", ":WGEN:VOLTage:OFFSet 0",
         ":WGEN:MODulation:FSKey:FREQuency 3000", ":WGEN:MODulation:FSKey:RATE 10"}},
       {"DC: the offset only", "DC", 0, "", [](frmWGEN* f) { Type(f->txtVOLTageOFFSet, "1.5"); },
-       {":WGEN:VOLTage:OFFSet 1.5"}},
+       {":WGEN:VOLTage:OFFSet 1.5"},
+       [](frmWGEN* f) {
+         EXPECT_DOUBLE_EQ(Wgen.Offset, 1.5);
+         EXPECT_EQ(TextOf(f->txtVOLTageOFFSet), "1.5");
+       }},
   };
   for (const Case& c : cases) {
+    // The panel and the instrument start each case from the same generator.
+    Defaults();
     Wgen.Function = c.function;
     Wgen.ModState = c.modState;
     Wgen.ModType = c.modType;
     Wgen.FskFrequency = 3000;
+    SendCommand(":WGEN:RST");
+    SendCommand(":WGEN:FUNCtion " + c.function);
+    SendCommand(":WGEN:MODulation:STATe " + platform::FormatInt(c.modState));
+    if (!c.modType.empty()) SendCommand(":WGEN:MODulation:TYPE " + c.modType);
     frmWGEN* f = Open();
     c.edit(f);
     Mark();
     f->cmdSet->click();
     EXPECT_THAT(Sent(), ElementsAreArray(c.lines)) << c.what;
-    EXPECT_THAT(Calls(), ElementsAre(kReread)) << c.what;
+    std::vector<std::string> expected = c.lines;
+    expected.push_back(kReread);
+    EXPECT_THAT(Traffic(), ElementsAreArray(expected)) << c.what;
+    EXPECT_THAT(Calls(), IsEmpty()) << c.what;
+    EXPECT_EQ(Wgen.Function, c.function) << c.what;
+    c.shows(f);
     dialogs::UnloadWgenForm();
     Flush();
   }
@@ -392,9 +437,9 @@ TEST_F(WgenFormTest, SetWgenSkipsABoxWithoutANumberAndSaysSo) {
   Type(f->txtVOLTage, "viel");
   Mark();
   f->cmdSet->click();
-  EXPECT_THAT(Sent(), ElementsAre(":WGEN:FREQuency 1.5", ":WGEN:VOLTage:OFFSet 0"));
+  EXPECT_THAT(Traffic(), ElementsAre(":WGEN:FREQuency 1.5", ":WGEN:VOLTage:OFFSet 0", kReread));
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "WGEN: not a number in VOLTage");
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_DOUBLE_EQ(Wgen.Frequency, 1.5);  // as the instrument answered
 }
 
 TEST_F(WgenFormTest, UnitChangeShowsTheSameFrequencyAndSendsNothing) {
@@ -523,24 +568,44 @@ TEST_F(WgenFormTest, ResetAsksAndCancelSendsNothing) {
 }
 
 TEST_F(WgenFormTest, ButtonsAutoscaleSweepRefreshAndExit) {
+  NumChannels = 4;  // the simulated instrument displays channel 1
+  // A sweep reads the instrument back from its "*IDN?" probe on, then
+  // downloads the displayed channel, digitizing first.
+  auto sweeps = [](const std::vector<std::string>& lines) {
+    auto has = [&](const char* l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    return !lines.empty() && lines.front() == "*IDN?" && has(":ACQuire:TYPE NORM") && has(":DIGitize") &&
+           has(":WAVeform:DATA?");
+  };
   frmWGEN* f = Open();
   f->cmdAutoScale->click();
-  EXPECT_THAT(Sent(), ElementsAre(":AUToscale"));
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(":AUToscale", kReread));
   Mark();
   f->cmdSweep->click();
-  EXPECT_THAT(Calls(), ElementsAre("ID_Sweep(True)", kReread));
+  std::vector<std::string> traffic = Traffic();
+  EXPECT_TRUE(sweeps(traffic));
+  ASSERT_FALSE(traffic.empty());
+  EXPECT_EQ(traffic.back(), kReread);  // after the sweep
+  EXPECT_GT(acquisition::NumPoints[1], 0);  // channel 1 downloaded
+  // The status poll and the trigger sweep are real: no stand-in is called.
+  EXPECT_THAT(Calls(), IsEmpty());
   Mark();
   f->cmdRefresh->click();
-  EXPECT_THAT(Calls(), ElementsAre(kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(kReread));
   Mark();
   EXPECT_TRUE(WgenFormOpen);
   f->cmdOk->click();
-  EXPECT_THAT(Calls(), ElementsAre("ID_Sweep(True)"));
+  traffic = Traffic();
+  EXPECT_TRUE(sweeps(traffic));
+  ASSERT_FALSE(traffic.empty());
+  // The sweep is the last thing the panel does: it ends by running the
+  // instrument again, which the status poll found running.
+  EXPECT_EQ(traffic.back(), ":RUN");
+  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_FALSE(WgenFormOpen);
   EXPECT_EQ(dialogs::WgenForm(), nullptr);
+  Mark();
   Flush();
-  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_THAT(Sent(true), IsEmpty());
 }
 
 TEST_F(WgenFormTest, OneModelessPanelUntilTheLinkCloses) {

@@ -296,15 +296,26 @@ TEST_F(BandwidthTest, StopBoxInTheUsersLocale) {
   EXPECT_EQ(link.Sent(), Calls{});
 }
 
+// With the split display the ribbon leaves the band to a fresh sweep: offline
+// it replays the file's trigger channel, back in the time view over its whole
+// record, and sends nothing to the instrument's FFT.
 TEST_F(BandwidthTest, SplitDisplayResweepsAndStartUpIsIgnored) {
+  link.Stop();  // offline
   instrument::MdiSpectrumOn = true;
+  instrument::OfflineTriggerChannel = 1;
   Ribbon(true, "20");
-  EXPECT_EQ(Take(), Calls{"ID_Sweep(True)"});
+  EXPECT_EQ(Take(), Calls{});
   EXPECT_FALSE(frmKeysight::txtMHz[2].Enabled());
-  EXPECT_EQ(ZoomEnd, 512);
+  EXPECT_TRUE(instrument::ScopeView);
+  EXPECT_EQ(ZoomStart, 0);
+  EXPECT_EQ(ZoomEnd, 1023);
+  instrument::ScopeView = false;
+  ZoomEnd = 512;
   Ribbon(false, "20");
-  EXPECT_EQ(Take(), Calls{"ID_Sweep(True)"});
+  EXPECT_EQ(Take(), Calls{});
   EXPECT_TRUE(frmKeysight::txtMHz[2].Enabled());
+  EXPECT_TRUE(instrument::ScopeView);
+  EXPECT_EQ(ZoomEnd, 1023);
 
   instrument::MdiSpectrumOn = false;
   mainwin::Loading = true;

@@ -9,4 +9,9 @@ namespace acquisition {
 // fresh acquisition first (all channels when digitizeAll, else this one).
 void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digitizeAll);
 
+// The points a download asks for: with useBins 256 x 2^FftExponent lowered to
+// the acquired count, else the acquired count; raised to the screen count;
+// at most 524288.
+int32_t PointRequest(bool useBins, int32_t acquired, int32_t screen);
+
 }  // namespace acquisition

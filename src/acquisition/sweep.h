@@ -3,11 +3,17 @@
 
 namespace acquisition {
 
+// A sweep is in progress; a second entry returns at once.
+extern bool SweepBusy;
+
 // Re-reads the instrument, downloads every displayed channel (trigger channel
 // last; only the first download stops and digitizes when digitize is true)
 // and redraws. Offline it replays the opened data.
 void ID_Sweep(bool digitize);
 // Empties the sample store and marks every channel's data invalid.
 void ResetDataBuffers();
+
+// Back to the program-start values. For tests.
+void ResetSweep();
 
 }  // namespace acquisition

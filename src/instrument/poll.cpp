@@ -128,19 +128,18 @@ void tmrSingle_Timer() {
   using namespace instrument;
   if (!Connected || !ScopeView || acquisition::AcquireBusy || PollBusy) return;
   PollBusyScope pollBusy;
+  // The tick can come inside a routine that holds the tool bar (a yield of
+  // the sweep, an open message box): it gets the tool bar back as it was,
+  // whatever the fetch below leaves.
+  mainwin::ToolbarBusyScope heldAsFound;
   const int16_t run = QueryRunBit();
-  {
-    // The tick can come inside a routine that holds the tool bar (a yield
-    // of the sweep, an open message box): give it back as it was.
-    mainwin::ToolbarBusyScope busy;
-    SSActiveToolBars1.SetState("ID_Run", run);
-  }
+  SSActiveToolBars1.SetState("ID_Run", run);
+  mainwin::ToolbarBusy = false;
   if (run == 0) {
     acquisition::ID_Sweep(false);  // fetch and draw what was acquired; no new digitize
-    {
-      mainwin::ToolbarBusyScope busy;
-      SSActiveToolBars1.SetState("ID_Single", 0);
-    }
+    mainwin::ToolbarBusy = true;
+    SSActiveToolBars1.SetState("ID_Single", 0);
+    mainwin::ToolbarBusy = false;
     tmrSingle.SetEnabled(false);
     tmrRefresh.SetEnabled(true);
   }

@@ -7,7 +7,7 @@ void ReadScopeState();
 void ReadDvmState();
 void ReadMathState(bool full);
 void ReadWgenState(bool full);
-// Annotation on/off; with force (or when on) also its text, colour and background.
+// force: read the text, colour and background also while it is off.
 void ReadAnnotationState(bool force);
 
 }  // namespace instrument

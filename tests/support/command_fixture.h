@@ -29,19 +29,25 @@ class CommandTest : public ScopeSimTest {
     sim.reset();
     ScopeSimTest::TearDown();
   }
-  // Lines received since the last look, without ":SYSTem:ERRor?".
+  // The setters' own lines received since the last look, without
+  // ":SYSTem:ERRor?". The read-back and the sweep are real: their traffic
+  // (from the read-back's "*IDN?" probe on) is taken out here and shows in
+  // Taken() as "ReadScopeState()", or "ID_Sweep(True)" / "ID_Sweep(False)"
+  // for a block that also commands (a sweep), by whether it digitized; the
+  // feature read-backs' queries show as "ReadDvmState()", "ReadMathState()"
+  // and "ReadWgenState()". Look after each setter that sweeps: what follows
+  // a sweep's first line counts as the sweep's.
   Lines Sent() {
+    Pull();
     Lines out;
-    const Lines all = Received();
-    for (size_t i = seen_; i < all.size(); ++i)
-      if (all[i] != ":SYSTem:ERRor?") out.push_back(all[i]);
-    seen_ = all.size();
+    out.swap(own_);
     return out;
   }
-  // Stand-in calls since the last look.
+  // Calls of the stand-ins and the read-backs and sweeps seen, in order.
   Lines Taken() {
-    Lines out = pending::Calls();
-    pending::ResetCalls();
+    Pull();
+    Lines out;
+    out.swap(calls_);
     return out;
   }
   // Tells the simulator something (its test-only commands), unseen afterwards.
@@ -63,5 +69,57 @@ class CommandTest : public ScopeSimTest {
   }
 
  private:
+  void Pull() {
+    for (auto& c : pending::Calls()) calls_.push_back(c);
+    pending::ResetCalls();
+    const Lines all = Received();
+    std::vector<Lines> blocks;
+    for (size_t i = seen_; i < all.size(); ++i) {
+      const std::string& l = all[i];
+      if (l == ":SYSTem:ERRor?") continue;
+      if (l == "*IDN?") blocks.emplace_back();
+      if (!blocks.empty()) {
+        blocks.back().push_back(l);
+        continue;
+      }
+      // A run of the voltmeter's, math function's or generator's queries is
+      // that feature's read-back.
+      const char* feature = nullptr;
+      bool first = false;  // the query each read-back starts with
+      auto ends = [&l](const char* tail) {
+        const std::string t(tail);
+        return l.size() >= t.size() && l.compare(l.size() - t.size(), t.size(), t) == 0;
+      };
+      if (l.back() == '?') {
+        if (l.rfind(":DVM:", 0) == 0) feature = "ReadDvmState()", first = l == ":DVM:ENABle?";
+        if (l.rfind(":FUNC", 0) == 0) feature = "ReadMathState()", first = ends(":DISPlay?");
+        if (l.rfind(":WGEN", 0) == 0) feature = "ReadWgenState()", first = ends(":OUTPut?");
+      }
+      if (!feature) {
+        own_.push_back(l);
+        lastFeature_ = nullptr;
+      } else if (feature != lastFeature_ || first) {
+        calls_.push_back(feature);
+        lastFeature_ = feature;
+      }
+    }
+    lastFeature_ = nullptr;
+    seen_ = all.size();
+    auto has = [](const Lines& b, const std::string& prefix) {
+      for (const auto& l : b)
+        if (l.rfind(prefix, 0) == 0) return true;
+      return false;
+    };
+    for (const auto& b : blocks) {
+      bool commands = false;  // a read-back only asks
+      for (const auto& l : b) commands = commands || l.find('?') == std::string::npos;
+      if (commands)
+        calls_.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
+      else
+        calls_.push_back("ReadScopeState()");
+    }
+  }
   size_t seen_ = 0;
+  Lines own_, calls_;
+  const char* lastFeature_ = nullptr;
 };

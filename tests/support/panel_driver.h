@@ -86,4 +86,26 @@ inline std::vector<std::string> Since(const std::vector<std::string>& all, size_
   return out;
 }
 
+// The lines with every run of queries from first through last (a full
+// read-back) put as the one line marker; a run that stops short of last, or
+// is broken by a command, stays as it was received.
+inline std::vector<std::string> Folded(const std::vector<std::string>& lines, const std::string& first,
+                                       const std::string& last, const std::string& marker) {
+  auto query = [](const std::string& l) { return !l.empty() && l.back() == '?'; };
+  std::vector<std::string> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == first) {
+      size_t j = i;
+      while (j < lines.size() && query(lines[j]) && lines[j] != last) ++j;
+      if (j < lines.size() && lines[j] == last) {
+        out.push_back(marker);
+        i = j;
+        continue;
+      }
+    }
+    out.push_back(lines[i]);
+  }
+  return out;
+}
+
 }  // namespace paneltest

@@ -5,6 +5,7 @@
 #include "acquisition/spectrum.h"
 #include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
+#include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
 #include "acquisition/zoom.h"
 #include "dialogs/command_panel.h"
@@ -31,6 +32,7 @@ void ResetAllState() {
   instrument::ResetLink();
   platform::visa::ResetVisa();
   acquisition::ResetSampleStore();
+  acquisition::ResetSweep();
   acquisition::ResetSpectrumSettings();
   acquisition::ResetTransformLength();
   acquisition::ResetFFTOstrevan();

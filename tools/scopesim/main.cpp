@@ -3,7 +3,11 @@
 // instrument of the demo.
 //
 // How to extend it:
-//   - New state goes into SimState (model.h).
+//   - A setting that "X value" stores and "X?" answers is one row of the
+//     settings table (settings.cpp); acquisition and waveform transfer live in
+//     waveform.cpp, the known input signals in signals.h, the status registers
+//     and run control in status.cpp.
+//   - Other new state goes into SimState (model.h).
 //   - A new command is one row of the table in BuildTable (model.cpp): a
 //     header pattern in the long mixed-case form (":TRIGger:EDGE:SLOPe",
 //     "CHANnel#" for a numbered keyword, "[:SOURce]" for an optional one, a
@@ -165,7 +169,7 @@ int main(int argc, char** argv) {
 
   scopesim::Instrument inst;
   inst.State().floodErrors = o.floodErrors;
-  if (o.blockSize >= 0) inst.State().waveformBytes = static_cast<uint32_t>(o.blockSize);
+  if (o.blockSize >= 0) inst.State().rawBlockBytes = o.blockSize;
 
   // One connection at a time, one after another (programs reconnect).
   while (true) {

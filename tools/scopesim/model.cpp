@@ -1,6 +1,9 @@
 #include "model.h"
+
 #include "image.h"
+#include "settings.h"
 #include "status.h"
+#include "waveform.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,29 +19,12 @@ void Text(Response& r, const std::string& t) {
   r.bytes = t + "\n";
 }
 
-// IEEE 488.2 definite-length block followed by a line feed.
-void Block(Response& r, const std::string& data) {
-  std::string len = std::to_string(data.size());
-  std::string header = "#" + std::to_string(len.size()) + len;
-  r.kind = Response::Kind::Block;
-  r.headerSize = header.size();
-  r.bytes = header + data + "\n";
-}
-
 // A non-negative whole number argument, or -1.
 long long Count(const Request& q) {
   if (q.args.empty()) return -1;
   char* end = nullptr;
   long long v = std::strtoll(q.args.c_str(), &end, 10);
   return (end && *end == '\0' && v >= 0) ? v : -1;
-}
-
-// One period of a sine in BYTE codes around the screen centre (128).
-std::string Waveform(uint32_t bytes) {
-  std::string d(bytes, '\0');
-  for (uint32_t i = 0; i < bytes; ++i)
-    d[i] = static_cast<char>(128 + static_cast<int>(std::lround(100.0 * std::sin(2 * M_PI * i / (bytes ? bytes : 1)))));
-  return d;
 }
 
 const ErrorEntry kSampleErrors[] = {
@@ -50,9 +36,12 @@ std::vector<Command> BuildTable() {
       {"*CLS", [](SimState& s, const Request&, Response&) { s.errors.clear(); }},
       {"*RST",
        [](SimState& s, const Request&, Response&) {
-         bool flood = s.floodErrors;
-         s = SimState{};
-         s.floodErrors = flood;
+         SimState fresh;
+         fresh.floodErrors = s.floodErrors;
+         fresh.rawBlockBytes = s.rawBlockBytes;
+         fresh.overrides = std::move(s.overrides);
+         fresh.ask = std::move(s.ask);
+         s = std::move(fresh);
        }},
       {"*OPC?", [](SimState&, const Request&, Response& r) { Text(r, "1"); }},
       {":SYSTem:ERRor?",
@@ -63,24 +52,26 @@ std::vector<Command> BuildTable() {
          s.errors.pop_front();
          Text(r, std::to_string(e.code) + ",\"" + e.text + "\"");
        }},
-      {":WAVeform:DATA?",
-       [](SimState& s, const Request&, Response& r) {
-         if (s.waveform.size() != s.waveformBytes) s.waveform = Waveform(s.waveformBytes);
-         Block(r, s.waveform);
-       }},
-      {":WAVeform:PREamble?",  // format BYTE, type NORMal, points, count, x and y scaling
-       [](SimState& s, const Request&, Response& r) {
-         Text(r, "+0,+0,+" + std::to_string(s.waveformBytes) +
-                     ",+1,+1.00000000E-06,-5.00000000E-04,+0,+7.81250000E-04,+0.00000000E+00,+128");
-       }},
-
       // Simulator-only commands, for tests: they do not exist on the instrument.
       {":SIMulator:BLOCk",  // size in bytes of the next :WAVeform:DATA? blocks
        [](SimState& s, const Request& q, Response&) {
          long long n = Count(q);
          if (n < 0 || n > 100000000) return QueueError(s, -222, "Data out of range");
-         s.waveformBytes = static_cast<uint32_t>(n);
+         s.rawBlockBytes = n;
        }},
+      // "<query> <text>": that query (in the long mixed-case form, as a pattern)
+      // answers the text from now on, in place of the instrument.
+      {":SIMulator:ANSWer",
+       [](SimState& s, const Request& q, Response&) {
+         size_t blank = q.args.find(' ');
+         std::string pattern = q.args.substr(0, blank);
+         if (pattern.empty() || pattern.back() != '?') return QueueError(s, -222, "Data out of range");
+         std::string text = blank == std::string::npos ? "" : q.args.substr(blank + 1);
+         for (auto& o : s.overrides)
+           if (o.pattern == pattern) return void(o.text = text);
+         s.overrides.push_back({pattern, text});
+       }},
+      {":SIMulator:ANSWer:CLEar", [](SimState& s, const Request&, Response&) { s.overrides.clear(); }},
       {":SIMulator:ERRor",  // queues that many errors at once
        [](SimState& s, const Request& q, Response&) {
          long long n = Count(q);
@@ -119,12 +110,32 @@ void QueueError(SimState& s, int code, const std::string& text) {
   s.errors.push_back({code, text});
 }
 
-Instrument::Instrument() : table_(BuildTable()) { AddStatusCommands(table_); AddImageCommands(table_); }
+Instrument::Instrument() : table_(BuildTable()) {
+  AddSettingCommands(table_);
+  AddWaveformCommands(table_);
+  AddStatusCommands(table_);
+  AddImageCommands(table_);
+  state_.ask = [this](const std::string& line) {
+    Response r = Handle(line);
+    std::string t = r.kind == Response::Kind::Text ? r.bytes : "";
+    if (!t.empty() && t.back() == '\n') t.pop_back();
+    return t;
+  };
+}
 
 Response Instrument::Handle(const std::string& line) {
   Response r;
   Request q = SplitLine(line);
   if (q.header.empty()) return r;
+  for (const auto& o : state_.overrides) {
+    if (MatchHeader(o.pattern, q)) {
+      r.kind = Response::Kind::Text;
+      r.bytes = o.text + "\n";
+      return r;
+    }
+  }
+  Request run = q;
+  if (MatchHeader(":RUN", run) || MatchHeader(":SINGle", run)) state_.ranSinceRecord = true;
   for (const Command& c : table_) {
     if (MatchHeader(c.pattern, q)) {
       c.handler(state_, q, r);

@@ -1,8 +1,10 @@
 #pragma once
 // The simulated instrument: its state and the command table that acts on it.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +23,34 @@ struct ErrorEntry {
 struct SimState {
   std::deque<ErrorEntry> errors;
   bool floodErrors = false;     // every error query answers an error
-  uint32_t waveformBytes = 1000;  // size of the :WAVeform:DATA? block
-  std::string waveform;           // its samples, made when the size changes
+
+  // The settings table (settings.h): stored answers by their full path.
+  std::map<std::string, std::string> settings;
+
+  // Acquisition (waveform.h). Each channel's record is made from its known
+  // signal (signals.h) with the noise of its acquisition's seed.
+  int64_t wavePoints = 1000;             // ":WAVeform:POINts" asked for
+  std::array<bool, 5> hasData{{false, true, true, true, true}};  // stopped: a record is held
+  std::array<uint64_t, 5> seed{};        // noise of each channel's record
+  uint64_t acquisitions = 0;             // records made so far
+  bool ranSinceRecord = false;           // ":RUN" / ":SINGle" since the last record was made
+  int64_t forcedPoints = 0;              // test knobs: acquired points and
+  double forcedRate = 0;                 // sample rate, 0 for the model's own
+  int64_t rawBlockBytes = -1;            // >= 0: ":WAVeform:DATA?" answers this many bytes
+  std::string rawBlock;                  // of one sine period (link tests)
+  std::array<std::string, 5> blockKey;   // the last block made per channel
+  std::array<std::string, 5> block;
+
+  // Answers put in place of the instrument's own (":SIMulator:ANSWer").
+  struct Override {
+    std::string pattern;
+    std::string text;
+  };
+  std::vector<Override> overrides;
+
+  // Asks the instrument itself, for state kept elsewhere (the run state):
+  // one line in, its text answer out without the line feed.
+  std::function<std::string(const std::string&)> ask;
 };
 
 // What goes back for one line: nothing, a text line, or a data block.

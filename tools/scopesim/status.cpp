@@ -60,28 +60,8 @@ void AddStatusCommands(std::vector<Command>& table) {
     st->singleEnd = Clock::now() + std::chrono::milliseconds(st->singleMs);
   });
   // Commands that act at once and keep nothing to read back.
-  for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar", ":AUToscale",
-                        ":SYSTem:PRESet", ":MEASure:SOURce",
-                        // accepted until the instrument keeps its settings
-                        ":CHANnel#:INVert", ":CHANnel#:SCALe", ":DISPlay:LABel", ":CHANnel#:DISPlay",
-                        ":CHANnel#:COUPling", ":CHANnel#:BWLimit", ":CHANnel#:PROBe", ":CHANnel#:OFFSet",
-                        ":TRIGger:EDGE:SOURce", ":TRIGger:EDGE:LEVel", ":TRIGger:EDGE:SLOPe",
-                        ":TRIGger:EDGE:COUPling", ":TRIGger:EDGE:REJect", ":TRIGger:NREJect", ":TRIGger:SWEep",
-                        ":TRIGger:HOLDoff", ":TIMebase:SCALe", ":TIMebase:MODE", ":TIMebase:REFerence",
-                        ":DVM:ENABle", ":DVM:ARANge", ":DVM:SOURce", ":DVM:MODE", ":FUNCtion#:DISPlay",
-                        ":FUNCtion#:SOURce#", ":FUNCtion#:OPERation", ":FUNCtion#:FFT:CENTer",
-                        ":FUNCtion#:FFT:SPAN", ":WGEN#:OUTPut", ":WGEN#:RST", ":ACQuire:TYPE",
-                        ":DISPlay:PERSistence"})
+  for (const char* c : {":TRIGger:LEVel:ASETup", ":TRIGger:FORCe", ":DISPlay:CLEar"})
     add(c, [](SimState&, const Request&, Response&) {});
-  // Measurements act at once.
-  for (const char* m : {"ALL", "CLEar", "DELay", "DUTYcycle", "FALLtime", "FREQuency", "NWIDth", "OVERshoot",
-                        "PERiod", "PHASe", "PREShoot", "PWIDth", "RISetime", "VAMPlitude", "VAVerage", "VBASe",
-                        "VMAX", "VMIN", "VPP", "VRMS", "VTOP"})
-    add(std::string(":MEASure:") + m, [](SimState&, const Request&, Response&) {});
-  // Answers the feature commands read before the settings are kept.
-  add(":MEASure:SOURce?", [](SimState&, const Request&, Response& r) { Answer(r, "CHAN1,NONE"); });
-  add(":TIMebase:SCALe?", [](SimState&, const Request&, Response& r) { Answer(r, "+1.00000000E-03"); });
-  add(":ACQuire:SRATe?", [](SimState&, const Request&, Response& r) { Answer(r, "+2.00000000E+09"); });
 
   add(":SIMulator:KEY", [st](SimState&, const Request&, Response&) {
     long long v = std::atoll(st->esr.c_str());

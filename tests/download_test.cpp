@@ -1,0 +1,240 @@
+// Downloading one channel from the simulated instrument into the sample
+// store: the command order, the point rule, the refusals, the scaling and
+// the failures that must leave no stale or foreign data.
+#include "acquisition/download.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "acquisition/sample_store.h"
+#include "acquisition/transform_length.h"
+#include "instrument/state.h"
+#include "scopesim/signals.h"
+#include "support/instrument_fixture.h"
+
+using namespace acquisition;
+using instrument::Channels;
+
+namespace {
+
+class DownloadTest : public InstrumentTest {
+ protected:
+  // An acquisition of `points` at `rate` Sa/s with the program's time base
+  // at `scale` s/div, channels 1 to 4 on.
+  void Acquire(double points, double rate, double scale) {
+    Setup({":CHANnel2:DISPlay 1", ":CHANnel3:DISPlay 1", ":CHANnel4:DISPlay 1",
+           ":SIMulator:ACQuire:POINts " + platform::FormatNumber(points),
+           ":SIMulator:ACQuire:SRATe " + platform::FormatNumber(rate)});
+    TimebaseScale = scale;
+  }
+  // The point request of the last download.
+  static std::string Request(const Lines& lines) {
+    for (const auto& l : lines)
+      if (l.rfind(":WAVEFORM:POINTS ", 0) == 0) return l.substr(17);
+    return "none";
+  }
+};
+
+TEST_F(DownloadTest, ReadsTheRecordInTheInstrumentsOrder) {
+  Acquire(1000, 1e6, 6e-5);
+  FftExponent = 5;
+  ui.onYield = [] { EXPECT_TRUE(AcquireBusy); };
+  DownloadWaveform(2, true, false, true);
+  EXPECT_EQ(Sent(), Expect({":ACQuire:TYPE NORM", ":WAVeform:SOURce CHANnel2", ":WAVeform:POINts:MODE RAW",
+                            ":ACQuire:SRATe?", ":ACQuire:POINts?", ":WAVeform:POINts? MAX",
+                            ":WAVEFORM:POINTS 1000", ":WAVeform:FORMat BYTE", ":WAVeform:PREamble?",
+                            ":WAVeform:DATA?"}));
+  EXPECT_EQ(ui.yields, 1);
+  EXPECT_TRUE(ui.sleeps.empty());
+  EXPECT_FALSE(AcquireBusy);
+  EXPECT_EQ(ui.pointers.back(), platform::Pointer::Default);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(SampleRateK, 1000);
+  EXPECT_EQ(NumPoints[2], 1000);
+  EXPECT_EQ(AllocatedPoints, 1000);
+  EXPECT_EQ(FftLength, 999);
+  EXPECT_EQ(Channels[2].FirstIndex, 0);
+  EXPECT_EQ(Channels[2].LastIndex, 999);
+  EXPECT_DOUBLE_EQ(XIncrement[2], 1e-6);
+  EXPECT_DOUBLE_EQ(XOrigin[2], -5e-4);
+  EXPECT_EQ(YReference[2], 128);
+  EXPECT_DOUBLE_EQ(YIncrement, .5 / 32);
+}
+
+TEST_F(DownloadTest, StopsAndDigitizesFirstWhenAsked) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(3, true, true, false);
+  const Lines head = {":ACQuire:TYPE NORM", ":WAVeform:SOURce CHANnel3", ":WAVeform:POINts:MODE RAW",
+                      ":STOP", ":TIMEBASE:MODE MAIN", ":TRIGger:SWEep AUTO", ":DIGitize CHANnel3",
+                      ":ACQuire:SRATe?"};
+  const Lines expected = Expect(head);
+  Lines sent = Sent();
+  sent.resize(std::min(sent.size(), expected.size()));
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(ui.sleeps, std::vector<int>{250});
+  EXPECT_EQ(NumPoints[3], 1000);
+
+  DownloadWaveform(1, true, true, true);  // all channels
+  sent = Sent();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), ":DIGitize"), sent.end());
+  EXPECT_EQ(std::find(sent.begin(), sent.end(), ":DIGitize CHANnel1"), sent.end());
+}
+
+TEST_F(DownloadTest, ThePointRule) {
+  struct Case {
+    bool useBins;
+    int16_t exponent;
+    double acquired, rate, scale;
+    const char* request;
+  };
+  const Case cases[] = {
+      {true, 5, 1000, 1e6, 6e-5, "1000"},      // 8192 lowered to the acquired record
+      {true, 5, 1000, 1e6, 1.2e-4, "1200"},    // raised to the screen's 1200
+      {true, 0, 5000, 1e6, 2e-4, "2000"},      // 256 raised to the screen's 2000
+      {true, 11, 1000000, 1e9, 1e-7, "524288"},
+      {false, 0, 3000, 1e6, 6e-5, "3000"},     // the whole acquired record
+      {false, 0, 1000000, 1e6, 6e-5, "524288"},  // capped at 2^19
+      // A screen count far beyond 32 bits is capped before it becomes a count.
+      {true, 0, 1000, 1e12, .2, "524288"},
+  };
+  for (const Case& c : cases) {
+    Acquire(c.acquired, c.rate, c.scale);
+    FftExponent = c.exponent;
+    DownloadWaveform(1, c.useBins, false, false);
+    EXPECT_EQ(Request(Sent()), c.request) << c.acquired << " at " << c.rate << ", " << c.scale;
+  }
+  EXPECT_EQ(PointRequest(true, 0, 0), 0);
+  EXPECT_EQ(PointRequest(true, 1 << 30, 0), 256);
+}
+
+TEST_F(DownloadTest, TimeBaseUpToTwoTenthsOfASecond) {
+  Acquire(1000, 1e3, .2);
+  DownloadWaveform(1, true, false, false);
+  EXPECT_EQ(Request(Sent()), "2000");
+  EXPECT_EQ(Status(), "");
+  TimebaseScale = .21;
+  NumPoints[1] = 5;
+  DownloadWaveform(1, true, true, true);
+  EXPECT_EQ(Sent(), Lines{});
+  EXPECT_EQ(Status(), "Time Base Scale too long!");
+  EXPECT_EQ(NumPoints[1], 5);
+  EXPECT_FALSE(AcquireBusy);
+}
+
+TEST_F(DownloadTest, RefusalsSendNothingAndSayNothing) {
+  Acquire(1000, 1e6, 1e-4);
+  instrument::NumChannels = 2;
+  DownloadWaveform(3, true, true, true);
+  DownloadWaveform(0, true, true, true);
+  AcquireBusy = true;  // another download is in progress
+  DownloadWaveform(1, true, true, true);
+  EXPECT_TRUE(AcquireBusy);  // the refused entry leaves the running one's flag
+  AcquireBusy = false;
+  instrument::CloseInstrument();
+  DownloadWaveform(1, true, true, true);
+  EXPECT_EQ(Sent(), Lines{});
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(ui.yields, 0);
+  EXPECT_FALSE(AcquireBusy);
+}
+
+TEST_F(DownloadTest, VoltsAndTimesAreTheSignalWithinOneCodeStep) {
+  Setup({":CHANnel1:SCALe .3", ":CHANnel1:OFFSet .1", ":CHANnel2:DISPlay 1", ":CHANnel3:DISPlay 1",
+         ":CHANnel4:DISPlay 1", ":CHANnel4:SCALe 250mV", ":TIMebase:SCALe .0005"});
+  TimebaseScale = 5e-4;
+  FftExponent = 5;  // 8192 points, raised to the screen's 1,000,000 and capped
+  for (int16_t ch = 1; ch <= 4; ++ch) {
+    DownloadWaveform(ch, true, ch == 1, true);
+    ASSERT_EQ(NumPoints[ch], 524288) << ch;
+    const double step = YIncrement;
+    EXPECT_DOUBLE_EQ(step, (ch == 1 ? .3 : ch == 4 ? .25 : .5) / 32);
+    const double noise = scopesim::Signal(ch).noiseBound;
+    double worst = 0;
+    for (int32_t i = 0; i < NumPoints[ch]; i += 7) {
+      const double t = SampleAt(Times, ch, i);
+      EXPECT_DOUBLE_EQ(t, i * XIncrement[ch] + XOrigin[ch]);
+      worst = std::max(worst, std::fabs(SampleAt(Volts, ch, i) - scopesim::SignalVolts(ch, t)));
+    }
+    EXPECT_LE(worst, step / 2 + noise) << ch;
+    EXPECT_LE(worst, ch == 4 ? step + noise : step) << ch;
+  }
+  EXPECT_DOUBLE_EQ(Times[1][0], XOrigin[1]);
+  EXPECT_DOUBLE_EQ(XOrigin[1], -2.5e-3);
+  // A code equal to the y reference is exactly the y origin.
+  for (int32_t i = 0; i < NumPoints[1]; ++i)
+    if (RawCodes[1][static_cast<size_t>(i)] == YReference[1]) {
+      EXPECT_EQ(Volts[1][static_cast<size_t>(i)], .1);
+      break;
+    }
+}
+
+TEST_F(DownloadTest, AShortPreambleEndsWithNoDataAndNeverScalesWithStaleValues) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(1, true, false, false);
+  ASSERT_EQ(NumPoints[1], 1000);
+  const double yInc = YIncrement;
+  Setup({":SIMulator:ANSWer :WAVeform:PREamble? +0,+0,+1000,+1,+2.0E-06,-1.0E-03,+0,+1.0E+00,+5.0E+00"});
+  DownloadWaveform(2, true, false, false);
+  Lines sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), ":WAVeform:PREamble?");  // no block is read
+  EXPECT_EQ(Status(), "No data on Channel 2");
+  EXPECT_EQ(NumPoints[2], 0);
+  EXPECT_EQ(XIncrement[2], 0);
+  EXPECT_EQ(YIncrement, yInc);
+  EXPECT_EQ(NumPoints[1], 1000);
+}
+
+TEST_F(DownloadTest, AFailedBlockReadEndsWithNoData) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(1, true, false, false);
+  Setup({":SIMulator:ANSWer :WAVeform:DATA? #10"});
+  DownloadWaveform(1, true, false, false);
+  EXPECT_EQ(Status(), "No data on Channel 1");
+  EXPECT_EQ(NumPoints[1], 0);
+  EXPECT_EQ(Channels[1].LastIndex, -1);
+  EXPECT_EQ(FftLength, -1);
+  EXPECT_EQ(SampleAt(Volts, 1, 0), 0);
+}
+
+TEST_F(DownloadTest, NoPointsForTheSourceEndsWithNoDataAndKeepsTheStore) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(2, true, false, false);
+  ASSERT_EQ(NumPoints[2], 1000);
+  Setup({":CHANnel2:DISPlay 0", ":SIMulator:ACQuire:SRATe 2E6"});
+  DownloadWaveform(2, true, false, false);
+  Lines sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), ":WAVeform:POINts? MAX");
+  EXPECT_EQ(Status(), "No data on Channel 2");
+  EXPECT_EQ(NumPoints[2], 1000);
+  EXPECT_EQ(SampleRateK, 2000);  // already read
+}
+
+TEST_F(DownloadTest, TheArraysGrowWithinASweepAndShrinkAfterAReadBack) {
+  Acquire(2000, 1e6, 1e-4);
+  DownloadWaveform(1, false, false, false);
+  Setup({":SIMulator:ACQuire:POINts 1000"});
+  DownloadWaveform(2, false, false, false);
+  EXPECT_EQ(AllocatedPoints, 2000);
+  EXPECT_EQ(NumPoints[1], 2000);
+  const double last1 = SampleAt(Volts, 1, 1999);
+  Setup({":SIMulator:ACQuire:POINts 3000"});
+  DownloadWaveform(3, false, false, false);
+  EXPECT_EQ(AllocatedPoints, 3000);
+  EXPECT_EQ(SampleAt(Volts, 1, 1999), last1);  // survives the longer download
+  EXPECT_EQ(NumPoints[2], 1000);
+
+  AllocatedPoints = 0;  // what every read-back does
+  Setup({":SIMulator:ACQuire:POINts 1000"});
+  DownloadWaveform(2, false, false, false);
+  EXPECT_EQ(StoreBound(), 1000);
+  EXPECT_EQ(AllocatedPoints, 1000);
+  EXPECT_EQ(ReadableCount(3), 1001);
+  EXPECT_LE(NumPoints[3], 1001);  // never counts past the bound
+  EXPECT_EQ(SampleAt(Volts, 3, 2999), 0);
+  EXPECT_EQ(PlotAt(PlotY, 3, 5000), 0);
+}
+
+}  // namespace
