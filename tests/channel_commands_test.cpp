@@ -8,6 +8,8 @@
 
 #include "instrument/commands.h"
 #include "instrument/poll.h"
+#include "instrument/readback.h"
+#include "acquisition/sample_store.h"
 #include "main_window/toolbar_state.h"
 #include "platform/numbers.h"
 #include "support/command_fixture.h"
@@ -312,6 +314,54 @@ TEST_F(ChannelCommandTest, TheInstrumentAcceptsEverySetterLine) {
         << i << ": " << frmKeysight::lblScreen.Caption();
     ++i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using ChannelReadBackTest = CommandTest;
+
+// What the setters send, the instrument keeps: the read-back shows it.
+TEST_F(ChannelReadBackTest, TheReadBackShowsWhatTheSettersSent) {
+  Sim(":STOP");
+  ScopeStopped = true;
+  SetChannelScale(2, "ID_5000");
+  Channels[2].Scale = 5;
+  SetChannelOffset(2, 2);  // 10000 mV
+  SetChannelCoupling(2, false);
+  SetChannelProbe(2, 10);
+  SetTriggerSource(2, false);
+  SetTriggerHoldoff(-2e-9);
+  SetTriggerSlope("N");
+  SetTriggerCoupling("L");
+  SetTriggerReject("H");
+  SetTriggerNoiseReject(true);
+  SetTimebaseScale("500.0\xC2\xB5S/");
+  SetTimebaseReference("ID_TRL");
+  SetTriggerLevel(-1);  // one division above the centre: + V/div of the trigger channel
+  const double levelSent = Channels[static_cast<size_t>(TriggerChannel)].Scale;
+  SetTimebaseMode("ID_TMW");
+  SetTriggerSweep(0);  // last: the sweeps' downloads switch the trigger to auto
+  ReadScopeState();
+  EXPECT_DOUBLE_EQ(Channels[2].Scale, 5);
+  EXPECT_DOUBLE_EQ(Channels[2].Offset, 10);
+  EXPECT_EQ(Channels[2].Coupling, "AC");
+  EXPECT_EQ(Channels[2].Probe, 10);
+  EXPECT_EQ(TriggerSource, "CHAN2");
+  EXPECT_EQ(TriggerChannel, 2);
+  EXPECT_DOUBLE_EQ(TriggerHoldoff, 4e-8);
+  EXPECT_EQ(TriggerSlope, "NEG");
+  EXPECT_EQ(TriggerCoupling, "L");
+  EXPECT_EQ(TriggerReject, "H");
+  EXPECT_TRUE(TriggerNoiseReject);
+  EXPECT_EQ(TriggerSweepAuto, 0);
+  EXPECT_DOUBLE_EQ(acquisition::TimebaseScale, 5e-4);
+  EXPECT_EQ(TimebaseReference, "L");
+  EXPECT_EQ(TimebaseMode, "W");
+  EXPECT_DOUBLE_EQ(TriggerLevel, levelSent);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption().find("INST Error"), std::string::npos)
+      << frmKeysight::lblScreen.Caption();
 }
 
 }  // namespace

@@ -102,8 +102,19 @@ TEST_F(FeatureCommandTest, MeasurementSourcePressesTheToolOfTheFirstSourceAnswer
   SetMeasureSource("ID_MEASCHAN2");
   EXPECT_EQ(Sent(), (Lines{":MEASure:SOURce CHAN2", ":MEASure:SOURce?"}));
   EXPECT_FALSE(MeasureSource.empty());
-  const std::string first = MeasureSource.substr(0, MeasureSource.find(','));
-  EXPECT_EQ(ToolState("ID_MEAS" + first), 1) << MeasureSource;
+  EXPECT_EQ(MeasureSource.substr(0, MeasureSource.find(',')), "CHAN2");  // the instrument kept it
+  EXPECT_EQ(ToolState("ID_MEASCHAN2"), 1) << MeasureSource;
+  // The first of the answered pair counts.
+  Sim(":SIMulator:ANSWer :MEASure:SOURce? CHAN2,CHAN1");
+  frmKeysight::SSActiveToolBars1.SetState("ID_MEASCHAN2", 0);
+  SetMeasureSource("ID_MEASCHAN1");
+  EXPECT_EQ(MeasureSource, "CHAN2,CHAN1");
+  EXPECT_EQ(ToolState("ID_MEASCHAN2"), 1);
+  EXPECT_EQ(ToolState("ID_MEASCHAN1"), 0);
+  // An answer without a comma changes no tool.
+  Sim(":SIMulator:ANSWer :MEASure:SOURce? EXT");
+  SetMeasureSource("ID_MEASEXT");
+  EXPECT_EQ(ToolState("ID_MEASEXT"), 0);
   EXPECT_FALSE(mainwin::ToolbarBusy);
 }
 
