@@ -185,6 +185,9 @@ TEST_F(PollTest, NothingIsAskedWhenThePollMustNotRun) {
 
 TEST_F(PollTest, ASingleAcquisitionRunsToItsEndAndHandsBackToThePoll) {
   Sim(":SIMulator:SINGle 600000");  // the trigger comes when the test says so
+  PollStatus(true);  // the poll saw the instrument running
+  ASSERT_EQ(RunState, 1);
+  Sent();
   frmKeysight::SSActiveToolBars1.SetState("ID_Refresh", 1);
   AutoRefresh = true;
   frmKeysight::picScreen.SetRecording(true);
@@ -218,7 +221,11 @@ TEST_F(PollTest, ASingleAcquisitionRunsToItsEndAndHandsBackToThePoll) {
   EXPECT_TRUE(mainwin::ToolbarBusy);
   mainwin::ToolbarBusy = false;
   EXPECT_EQ(Sent(), Lines{":OPERegister:CONDition?"});
-  EXPECT_EQ(Taken(), Lines{"ID_Sweep(False)"});  // fetch and draw, no new digitize
+  // Fetch and draw, no new digitize, and the instrument is not run again.
+  const Lines all = Received();
+  const auto single = std::find(all.rbegin(), all.rend(), ":SINGLE");
+  EXPECT_TRUE(std::find(all.rbegin(), single, ":RUN") == single) << "the single acquisition was restarted";
+  EXPECT_EQ(Taken(), Lines{"ID_Sweep(False)"});
   EXPECT_EQ(ToolState("ID_Run"), 0);
   EXPECT_EQ(ToolState("ID_Single"), 0);
   EXPECT_FALSE(frmKeysight::tmrSingle.Enabled());

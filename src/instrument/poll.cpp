@@ -136,6 +136,11 @@ void tmrSingle_Timer() {
   SSActiveToolBars1.SetState("ID_Run", run);
   mainwin::ToolbarBusy = false;
   if (run == 0) {
+    // The instrument has stopped. The sweep's read-back cannot refresh the
+    // run state while this watch holds PollBusy, and with the old state it
+    // would send ":RUN" and turn the single acquisition into a running one.
+    RunState = 0;
+    ScopeStopped = true;
     acquisition::ID_Sweep(false);  // fetch and draw what was acquired; no new digitize
     mainwin::ToolbarBusy = true;
     SSActiveToolBars1.SetState("ID_Single", 0);
