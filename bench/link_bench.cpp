@@ -17,6 +17,8 @@
 #include "platform/visa/visa.h"
 #include "support/scopesim_process.h"
 
+#include "plain_socket.h"
+
 namespace {
 
 constexpr int32_t kBlockBytes = 524288;
@@ -38,16 +40,6 @@ void BM_QueryBlock(benchmark::State& state) {
   }
   instrument::CloseInstrument();
   state.SetBytesProcessed(state.iterations() * kBlockBytes);
-}
-
-bool RecvAll(int fd, char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::recv(fd, p, n, 0);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
 }
 
 void BM_PlainSocketRead(benchmark::State& state) {

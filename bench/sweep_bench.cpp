@@ -29,6 +29,9 @@
 #include "platform/visa/visa.h"
 #include "support/scopesim_process.h"
 
+#include "bench_app.h"
+#include "plain_socket.h"
+
 namespace {
 
 constexpr int32_t kPoints = 524288;
@@ -38,15 +41,6 @@ constexpr int kChannels = 4;
 // of which a download asks for 2^19.
 const char* const kSetup[] = {":CHANnel1:DISPlay 1", ":CHANnel2:DISPlay 1", ":CHANnel3:DISPlay 1",
                               ":CHANnel4:DISPlay 1", ":TIMebase:SCALe .0001", ":TRIGger:EDGE:SOURce CHANnel1"};
-
-void EnsureApp() {
-  if (QCoreApplication::instance()) return;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "veltrane_bench";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 double PeakResidentMB() {
   std::ifstream in("/proc/self/status");
@@ -100,21 +94,6 @@ void BM_DownloadFourChannels(benchmark::State& state) {
     if (acquisition::NumPoints[kChannels] != kPoints) state.SkipWithError("short record");
   }
   Finish(state);
-}
-
-bool SendLine(int fd, const std::string& line) {
-  std::string l = line + "\n";
-  return ::send(fd, l.data(), l.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(l.size());
-}
-
-bool RecvAll(int fd, char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::recv(fd, p, n, 0);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
 }
 
 // redigitize: a fresh acquisition each time, as the sweep makes (the
