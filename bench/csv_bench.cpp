@@ -12,7 +12,6 @@
 #include "acquisition/sample_store.h"
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
-#include "main_window/pending_toolbar_log.h"
 #include "platform/ui_seams.h"
 #include "bench_app.h"
 
@@ -52,7 +51,6 @@ void BM_CsvOpen(benchmark::State& state) {
   for (auto _ : state) {
     ui.fileAnswers = {file};
     mainwin::OpenCsv();
-    pending::ResetCalls();
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
   if (acquisition::NumPoints[1] != kPoints) state.SkipWithError("the file did not open");

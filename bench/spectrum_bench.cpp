@@ -12,7 +12,6 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/transform_length.h"
 #include "acquisition/zoom.h"
-#include "main_window/pending_toolbar_log.h"
 #include "main_window/startup.h"
 #include "platform/ui_seams.h"
 
@@ -43,7 +42,6 @@ void BM_SpectrumPass(benchmark::State& state) {
   AvgPass = 16;
   for (auto _ : state) {
     ComputeSpectrum(1, 1);
-    pending::ResetCalls();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }

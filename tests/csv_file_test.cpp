@@ -24,7 +24,7 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
 #include "platform/numbers.h"
@@ -98,8 +98,8 @@ class CsvFileTest : public StateTest {
     mainwin::OpenCsv();
   }
   static Calls Take() {
-    Calls c = pending::Calls();
-    pending::ResetCalls();
+    Calls c = calllog::Calls();
+    calllog::ResetCalls();
     return c;
   }
   // A header and n data lines 0..n-1 with voltage i/8.

@@ -8,7 +8,7 @@
 #include "acquisition/zoom.h"
 #include "display/cursors.h"
 #include "display/surfaces.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "support/cursor_fixture.h"
 
@@ -388,7 +388,7 @@ TEST_F(CursorTest, CursorSourceTools) {
   }
   Markers[0].Active = true;
   Click(1, XAt(.5), YAt(0));
-  pending::ResetCalls();
+  calllog::ResetCalls();
 
   // A channel that is not displayed: the tool of the current source is
   // pressed again and nothing else changes.
@@ -397,7 +397,7 @@ TEST_F(CursorTest, CursorSourceTools) {
   EXPECT_EQ(bar.State("ID_CSR3"), 0);
   EXPECT_EQ(Cursors[1].Source, 1);
   EXPECT_TRUE(Cursors[1].Active);
-  EXPECT_TRUE(pending::Calls().empty());
+  EXPECT_TRUE(calllog::Calls().empty());
 
   // A displayed channel without samples: the same.
   instrument::Channels[3].Displayed = true;
@@ -418,10 +418,10 @@ TEST_F(CursorTest, CursorSourceTools) {
 
   // In the spectrum view the tools do nothing.
   instrument::ScopeView = false;
-  pending::ResetCalls();
+  calllog::ResetCalls();
   bar.Click("ID_CSR1");
   EXPECT_EQ(Cursors[1].Source, 2);
-  EXPECT_TRUE(pending::Calls().empty());
+  EXPECT_TRUE(calllog::Calls().empty());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "platform/controls.h"
 #include "platform/widgets.h"
@@ -60,8 +60,8 @@ std::unique_ptr<D> Open(mainwin::Form form) {
 }
 
 std::vector<std::string> TakeCalls() {
-  std::vector<std::string> c = pending::Calls();
-  pending::ResetCalls();
+  std::vector<std::string> c = calllog::Calls();
+  calllog::ResetCalls();
   return c;
 }
 
@@ -249,7 +249,7 @@ class LabelDialogTest : public StateTest {
     instrument::OpenInstrument();
     ASSERT_TRUE(instrument::Connected);
     link.Mark();
-    pending::ResetCalls();
+    calllog::ResetCalls();
   }
   void TearDown() override {
     link.Stop();

@@ -47,7 +47,7 @@ class DispatcherTest : public MainWindowTest {
     instrument::DvmOption = instrument::WgenOption = true;
     // A dialog a tool opens closes at once; it joins the calls by its name.
     ui.onDialog = [](QDialog& d) {
-      pending::Calls().push_back("ShowDialog(" + d.objectName().toStdString() + ")");
+      calllog::Calls().push_back("ShowDialog(" + d.objectName().toStdString() + ")");
       return 0;
     };
     link.Start();

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "instrument/state.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "support/panel_driver.h"
 #include "support/scopesim_fixture.h"
 
@@ -53,7 +53,7 @@ class MathFormTest : public ScopeSimTest {
   // Starts looking at what the instrument receives and what was called.
   void Mark() {
     mark_ = Received().size();
-    pending::ResetCalls();
+    calllog::ResetCalls();
   }
   std::vector<std::string> Sent() const { return Since(Received(), mark_); }
   // Everything received, each full read-back of the function in use as the
@@ -63,7 +63,7 @@ class MathFormTest : public ScopeSimTest {
     return Folded(Since(Received(), mark_, true), p + ":DISPlay?",
                   p + (ScopeModel == 0 ? ":GOFT:SOURce2?" : ":SOURce2?"), kReread);
   }
-  std::vector<std::string> Calls() const { return pending::Calls(); }
+  std::vector<std::string> Calls() const { return calllog::Calls(); }
 
   size_t mark_ = 0;
   QLocale locale_;

@@ -21,7 +21,7 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "support/reset.h"
 #include "support/spectrum_draws.h"
 
@@ -61,8 +61,8 @@ class MdiSpectrumTest : public StateTest {
     for (int32_t i = 0; i < points; ++i) Volts[1][static_cast<size_t>(i)] = std::sin(0.3 * i) + 0.001 * i;
   }
   Calls Take() {
-    Calls c = pending::Calls();
-    pending::ResetCalls();
+    Calls c = calllog::Calls();
+    calllog::ResetCalls();
     return c;
   }
 };
@@ -82,7 +82,7 @@ TEST_F(MdiSpectrumTest, TheWindowsLengthRuleAndTheSamplesItTransforms) {
   for (const auto& c : cases) {
     Record(c.points);
     FftZeroPadded = true;  // left over from an earlier read-out
-    pending::ResetCalls();
+    calllog::ResetCalls();
     RecordScreen();
     frmKeysight::lblAVGCount.SetCaption("4");
     ZoomStart = c.first;
@@ -166,7 +166,7 @@ TEST_F(MdiSpectrumTest, RefusalsDrawNothing) {
     instrument::ActiveChannel = c.active;
     instrument::Channels[1].Displayed = c.displayed;
     instrument::ScopeView = false;
-    pending::ResetCalls();
+    calllog::ResetCalls();
     MDISpectrum(c.first, c.last, true);
     EXPECT_TRUE(Take().empty()) << c.why;
     EXPECT_TRUE(SpectrumLevels.empty()) << c.why;

@@ -192,7 +192,7 @@ TEST_F(ReadBackTest, AnEmptyProbeAnswerChangesOnlyTheProbesOwnValues) {
   EXPECT_EQ(acquisition::AllocatedPoints, 0);
   EXPECT_EQ(TriggerSource, "EXT");
   EXPECT_EQ(ToolState("ID_TGSA"), 1);
-  EXPECT_TRUE(pending::Calls().empty());  // no status poll
+  EXPECT_TRUE(calllog::Calls().empty());  // no status poll
   EXPECT_FALSE(mainwin::ToolbarBusy);
   EXPECT_EQ(Status(), "");
 }

@@ -29,7 +29,7 @@
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/startup.h"
 #include "main_window/toolbar_state.h"
 #include "support/scopesim_fixture.h"
@@ -169,7 +169,7 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     instrument::SendCommand(":SIMulator:ACQuire:POINts " + std::to_string(points));
     for (int ch : displayed) instrument::SendCommand(":CHANnel" + std::to_string(ch) + ":DISPlay 1");
     seen = Received().size();
-    pending::ResetCalls();
+    calllog::ResetCalls();
     RecordScreen();
   }
   // Markers and cursors L and R placed: the measurement switches them off.
@@ -204,8 +204,8 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     return out;
   }
   Calls Take() {
-    Calls c = pending::Calls();
-    pending::ResetCalls();
+    Calls c = calllog::Calls();
+    calllog::ResetCalls();
     return c;
   }
   struct Event {
@@ -463,7 +463,7 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   instrument::TriggerChannel = 1;
   instrument::TriggerSource = "CHAN1";
   instrument::RedrawPending = false;
-  pending::ResetCalls();
+  calllog::ResetCalls();
   AverageCount = 1;
   RecordScreen();
   PlaceMarkers();
@@ -550,7 +550,7 @@ TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {
   cmdStop_Click();
   EXPECT_TRUE(DftAbort);
   EXPECT_TRUE(instrument::ScopeView);
-  EXPECT_TRUE(pending::Calls().empty());
+  EXPECT_TRUE(calllog::Calls().empty());
 }
 
 }  // namespace

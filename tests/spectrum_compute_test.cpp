@@ -22,7 +22,7 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/startup.h"
 #include "support/fftw_reference.h"
 #include "support/reset.h"
@@ -400,7 +400,7 @@ TEST_F(SpectrumPassTest, NoDataGivesItsMessageAndLeavesNoSpectrum) {
   for (int32_t n : {0, -1}) {
     ui.boxes.clear();
     ui.pointers.clear();
-    pending::ResetCalls();
+    calllog::ResetCalls();
     SpectrumReady = true;
     frmKeysight::pgbFFT.SetValue(7);
     FftLength = n;
@@ -414,7 +414,7 @@ TEST_F(SpectrumPassTest, NoDataGivesItsMessageAndLeavesNoSpectrum) {
     EXPECT_EQ(frmKeysight::pgbFFT.Value(), 0);
     EXPECT_EQ(ui.pointers.back(), platform::Pointer::Default);
     EXPECT_EQ(instrument::FftChannel, 2);
-    EXPECT_TRUE(pending::Calls().empty());  // nothing drawn
+    EXPECT_TRUE(calllog::Calls().empty());  // nothing drawn
   }
 }
 
@@ -485,7 +485,7 @@ TEST_F(SpectrumPassTest, AMinimizedWindowComputesNothing) {
   SpectrumReady = true;
   Pass(1024, kModule);
   EXPECT_TRUE(SpectrumLevels.empty());
-  EXPECT_TRUE(pending::Calls().empty());
+  EXPECT_TRUE(calllog::Calls().empty());
   EXPECT_TRUE(SpectrumReady);
   EXPECT_TRUE(ui.pointers.empty());
 }

@@ -124,7 +124,7 @@ TEST_F(SweepTest, TheVoltmeterIsSwitchedOffAroundTheDownloadsUnlessItWatchesTheT
   instrument::DvmOption = true;
   Setup({":DVM:ENABle 1", ":DVM:SOURce CHAN3", ":CHANnel3:DISPlay 1", ":TRIGger:EDGE:SOURce CHANnel3"});
   ID_Sweep(true);
-  EXPECT_EQ(Count(pending::Calls(), "SetDvmEnable(0,False)") + Count(Sent(), ":DVM:ENABle 0"), 0u);
+  EXPECT_EQ(Count(calllog::Calls(), "SetDvmEnable(0,False)") + Count(Sent(), ":DVM:ENABle 0"), 0u);
 
   Setup({":DVM:SOURce CHAN1"});
   ID_Sweep(true);
@@ -140,7 +140,7 @@ TEST_F(SweepTest, TheVoltmeterIsSwitchedOffAroundTheDownloadsUnlessItWatchesTheT
   ASSERT_GE(tail.size(), expected.size());
   EXPECT_EQ(Lines(tail.end() - static_cast<long>(expected.size()), tail.end()), expected);
   // A stand-in voltmeter switch still shows its calls in order.
-  const auto& calls = pending::Calls();
+  const auto& calls = calllog::Calls();
   if (Count(calls, "SetDvmEnable(0,False)")) {
     auto off = std::find(calls.begin(), calls.end(), "SetDvmEnable(0,False)");
     auto on = std::find(calls.begin(), calls.end(), "SetDvmEnable(1,False)");

@@ -17,7 +17,7 @@
 #include "acquisition/sample_store.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "platform/numbers.h"
 #include "support/panel_driver.h"
 #include "support/scopesim_fixture.h"
@@ -74,7 +74,7 @@ class WgenFormTest : public ScopeSimTest {
   static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   void Mark() {
     mark_ = Received().size();
-    pending::ResetCalls();
+    calllog::ResetCalls();
   }
   std::vector<std::string> Sent(bool queries = false) const { return Since(Received(), mark_, queries); }
   // Everything received, each full read-back of the generator in use as the
@@ -82,7 +82,7 @@ class WgenFormTest : public ScopeSimTest {
   std::vector<std::string> Traffic() const {
     return Folded(Sent(true), Wgen.Prefix + ":OUTPut?", Wgen.Prefix + ":OUTPut:LOAD?", kReread);
   }
-  std::vector<std::string> Calls() const { return pending::Calls(); }
+  std::vector<std::string> Calls() const { return calllog::Calls(); }
   // Queries the simulator does not know end after a short quiet time-out
   // instead of taking the link down.
   static void QuietQueries() { SetVisaTimeout(true, 50); }

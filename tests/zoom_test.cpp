@@ -5,7 +5,7 @@
 #include "acquisition/zoom.h"
 #include "instrument/link.h"
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/startup.h"
 #include "support/cursor_fixture.h"
 #include "support/sim_link.h"
@@ -17,8 +17,8 @@ using namespace acquisition;
 using Calls = std::vector<std::string>;
 
 Calls Take() {
-  Calls c = pending::Calls();
-  pending::ResetCalls();
+  Calls c = calllog::Calls();
+  calllog::ResetCalls();
   return c;
 }
 

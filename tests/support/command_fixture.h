@@ -9,7 +9,7 @@
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "support/scopesim_fixture.h"
 
 using Lines = std::vector<std::string>;
@@ -70,8 +70,8 @@ class CommandTest : public ScopeSimTest {
 
  private:
   void Pull() {
-    for (auto& c : pending::Calls()) calls_.push_back(c);
-    pending::ResetCalls();
+    for (auto& c : calllog::Calls()) calls_.push_back(c);
+    calllog::ResetCalls();
     const Lines all = Received();
     std::vector<Lines> blocks;
     for (size_t i = seen_; i < all.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/toolbar_layout.h"
 #include "main_window/toolbar_setup.h"
 #include "platform/settings_store.h"
@@ -34,7 +34,7 @@ class InstrumentTest : public ScopeSimTest {
   }
   void Mark() {
     seen_ = sim->Lines().size();
-    pending::ResetCalls();
+    calllog::ResetCalls();
     frmKeysight::lblScreen.SetCaption("");
   }
   Lines Sent() {
@@ -49,7 +49,7 @@ class InstrumentTest : public ScopeSimTest {
   // AUTO", SetDvmEnable for ":DVM:ENABle", the status poll for its three
   // register queries).
   static Lines Expect(Lines lines) {
-    const auto& calls = pending::Calls();
+    const auto& calls = calllog::Calls();
     auto called = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); };
     struct Standin {
       const char* call;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "support/reset.h"
 
 class MainWindowTest : public StateTest {
@@ -42,8 +42,8 @@ class MainWindowTest : public StateTest {
   }
   // The calls made since the last Take.
   std::vector<std::string> Take() {
-    std::vector<std::string> c = pending::Calls();
-    pending::ResetCalls();
+    std::vector<std::string> c = calllog::Calls();
+    calllog::ResetCalls();
     return c;
   }
   std::unique_ptr<frmKeysight::Window> window;

@@ -20,7 +20,7 @@
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
-#include "main_window/pending_toolbar_log.h"
+#include "support/call_log.h"
 #include "main_window/startup.h"
 #include "main_window/toolbar_setup.h"
 #include "main_window/toolbar_state.h"
@@ -53,5 +53,5 @@ void ResetAllState() {
   acquisition::ResetSpectrumState();
   mainwin::ResetCsvFile();
   dialogs::ResetCommandPanel();
-  pending::ResetCalls();
+  calllog::ResetCalls();
 }

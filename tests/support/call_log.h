@@ -1,7 +1,6 @@
 #pragma once
-// stub: built by its own issue; delete when it lands.
-// Calls made to the stand-ins of operations other issues build, so tests can
-// see where the tool bar's dispatcher went. Goes away with the stand-ins.
+// Calls a test notes down in the order they happen (dialogs shown, handlers
+// reached), written "Name(arg,arg)" for comparison with an expected list.
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -9,10 +8,13 @@
 
 #include "platform/numbers.h"
 
-namespace pending {
+namespace calllog {
 
-std::vector<std::string>& Calls();
-void ResetCalls();
+inline std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+inline void ResetCalls() { Calls().clear(); }
 
 inline std::string Arg(bool v) { return v ? "True" : "False"; }
 inline std::string Arg(const std::string& v) { return "\"" + v + "\""; }
@@ -25,7 +27,6 @@ std::enable_if_t<std::is_arithmetic_v<T>, std::string> Arg(T v) {
     return platform::FormatNumber(static_cast<double>(v));
 }
 
-// Records "Name(arg,arg)".
 template <class... A>
 void Record(const char* name, const A&... args) {
   std::string s = std::string(name) + "(";
@@ -34,4 +35,4 @@ void Record(const char* name, const A&... args) {
   Calls().push_back(s + ")");
 }
 
-}  // namespace pending
+}  // namespace calllog
