@@ -107,6 +107,18 @@ TEST_F(SweepTest, WithoutDigitizeNoStopButRunAgainWhenItRan) {
   EXPECT_EQ(Count(sent, ":DIGitize"), 1u);
 }
 
+// A sweep inside a tool handler or a timer tick leaves their hold on the
+// tool bar in place: setting tools afterwards still raises no click.
+TEST_F(SweepTest, GivesTheToolBarBackAsItFoundIt) {
+  for (bool held : {true, false}) {
+    Setup({});
+    mainwin::ToolbarBusy = held;
+    ID_Sweep(false);
+    EXPECT_EQ(mainwin::ToolbarBusy, held);
+  }
+  mainwin::ToolbarBusy = false;
+}
+
 TEST_F(SweepTest, TheScreenShowsTheFourDownloadedSignals) {
   // Two periods of the 1 kHz sine on ten divisions.
   Setup({":CHANnel2:DISPlay 1", ":CHANnel3:DISPlay 1", ":CHANnel4:DISPlay 1", ":TIMebase:SCALe .0002",

@@ -88,7 +88,9 @@ void FinishConnected() {
   ZoomEnd = (a >= 0 && a < kChannelSlots ? NumPoints[static_cast<size_t>(a)] : 0) - 1;
   PickedSample = (static_cast<double>(ZoomEnd) + ZoomStart) / 2;
   display::RefreshScreen();
-  mainwin::ToolbarBusy = true;
+  // Given back as found: a sweep runs inside tool handlers and timer ticks
+  // that hold the flag themselves.
+  mainwin::ToolbarBusyScope busy;
   auto& bar = frmKeysight::SSActiveToolBars1;
   if (RunState == 1) {
     SendCommand(":RUN");
@@ -96,7 +98,6 @@ void FinishConnected() {
   }
   bar.SetState("ID_CSR" + platform::FormatInt(display::Cursors[1].Source), 1);
   bar.SetCaption("ID_SR", display::FormatSampleRate(SampleRateK));
-  mainwin::ToolbarBusy = false;
 }
 
 void ReplayOffline() {
