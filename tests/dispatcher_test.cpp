@@ -32,6 +32,7 @@
 #include "platform/numbers.h"
 #include "support/main_window_fixture.h"
 #include "support/sim_link.h"
+#include "support/sweep_traffic.h"
 
 using frmKeysight::SSActiveToolBars1;
 using Calls = std::vector<std::string>;
@@ -74,52 +75,10 @@ class DispatcherTest : public MainWindowTest {
     EXPECT_FALSE(frmKeysight::tmrRefresh.Enabled()) << why;
     EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0xC0C0C0u) << why;
   }
-  struct Seen {
-    Calls calls;  // operations still to be built, by their recorded calls
-    Calls sent;   // lines the instrument received, without the error drain
-  };
-  // The read-back and the sweep are real: each shows in the calls as
-  // "ReadScopeState()" or "ID_Sweep(True)" / "ID_Sweep(False)" when the
-  // instrument received its traffic, and that traffic (from its "*IDN?" probe
-  // on) is taken out of the lines. A sweep downloads (the simulated
-  // instrument displays channel 1) and digitizes when asked to; its own
-  // recorded calls (clearing the markers, the status poll, the trigger sweep
-  // of the first download) go with it.
-  Seen Observe() {
-    Seen s;
-    Calls recorded = Take();
-    Calls lines = link.Sent();
-    std::vector<Calls> blocks;
-    for (auto& l : lines) {
-      if (l == "*IDN?") blocks.emplace_back();
-      (blocks.empty() ? s.sent : blocks.back()).push_back(l);
-    }
-    auto has = [](const Calls& b, const char* line) { return std::find(b.begin(), b.end(), line) != b.end(); };
-    // The stand-in status poll marks where each read-back ran; without it
-    // they follow the recorded calls.
-    size_t k = 0;
-    auto fold = [&](const Calls& b) {
-      if (has(b, ":ACQuire:TYPE NORM")) {
-        if (!s.calls.empty() && s.calls.back() == "ClearMarkers()") s.calls.pop_back();
-        s.calls.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
-      } else {
-        s.calls.push_back("ReadScopeState()");
-        // The read-back only asks: a command among its lines came after it.
-        for (const auto& l : b)
-          if (l.find('?') == std::string::npos) s.sent.push_back(l);
-      }
-    };
-    for (auto& c : recorded) {
-      if (c == "PollStatus(True)" && k < blocks.size()) {
-        fold(blocks[k++]);
-      } else if (c == "SetTriggerSweep(1)" && !s.calls.empty() && s.calls.back() == "ID_Sweep(True)") {
-      } else {
-        s.calls.push_back(c);
-      }
-    }
-    while (k < blocks.size()) fold(blocks[k++]);
-    return s;
-  }
+  using Seen = FoldedTraffic;
+  // The calls noted (dialogs shown) and the read-backs and sweeps the
+  // instrument received, folded out of the tool's own lines.
+  Seen Observe() { return FoldTraffic(Take(), link.Sent()); }
   // Clicks until the tool shows the state, then reports only the last click.
   Seen ClickTo(const std::string& key, int state) {
     Click(key);
