@@ -347,7 +347,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
   EXPECT_EQ(acquisition::ZoomMode, 2);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
   OpenMenu("mnu_Oscilloscope");
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   // Only the open reached its operation: one open dialog, no save dialog.
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_EQ(ui.fileDialogs[0].title, "Open CSV File");
@@ -425,7 +425,7 @@ TEST_F(DispatcherTest, KeysAreComparedExactly) {
   odd.ID = "id_ch2";
   odd.State = 1;
   frmKeysight::SSActiveToolBars1_ToolClick(odd);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
 }
 
 TEST_F(DispatcherTest, TheSixMenusOpeningsRefreshOnlyTheThreeThatAsk) {
@@ -523,7 +523,7 @@ TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
     SSActiveToolBars1.SetState("ID_TGNR", 1);
     SSActiveToolBars1.SetState("ID_Run", 1);
   }
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");  // every click clears the status line
   EXPECT_TRUE(Action("ID_TGNR")->isChecked());
   EXPECT_EQ(ClickOnce("ID_TGNR").sent, Calls{":TRIGger:NREJect 0"});  // the user's switch sends
@@ -615,12 +615,12 @@ TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
   EXPECT_EQ(acquisition::FftWindow, 4);
   Combo("ID_Bins")->setCurrentIndex(8);
   EXPECT_EQ(acquisition::FftExponent, 8);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   display::Markers[1].Active = display::Cursors[2].Active = true;
   Combo("ID_Scale")->setCurrentIndex(1);
   EXPECT_EQ(acquisition::FftScale, 1);
   EXPECT_FALSE(display::Markers[1].Active || display::Cursors[2].Active);  // the unit changed under them
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   // Ignored while code holds the tool bar, status line included.
   frmKeysight::lblScreen.SetCaption("kept");
   mainwin::ToolbarBusy = true;
@@ -662,7 +662,7 @@ TEST_F(DispatcherTest, MarkerToolsPlaceSearchAndClearMarkers) {
   EXPECT_TRUE(display::Markers[2].Active);
   EXPECT_DOUBLE_EQ(display::Markers[2].Value, -60);  // the level at the cursor's height
   EXPECT_DOUBLE_EQ(display::Markers[2].Frequency, 16000);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
 
   Click("ID_ClearPeaks");
   for (const auto& m : display::Markers) EXPECT_FALSE(m.Active);
@@ -675,7 +675,7 @@ TEST_F(DispatcherTest, MarkerToolsPlaceSearchAndClearMarkers) {
   instrument::Channels[1].DataValid = true;
   Click("ID_Cursor2");
   EXPECT_TRUE(display::Markers[1].Active);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
 }
 
 class ChannelPopupTest : public DispatcherTest {
@@ -733,7 +733,7 @@ TEST_F(ChannelPopupTest, AScaleBetweenStepsChecksNoNewScaleTool) {
     DropDown("ID_CH4", [] {});
     EXPECT_TRUE(Action("ID_200")->isChecked()) << scale;
   }
-  EXPECT_EQ(Take(), Calls{});  // offline: no read-back
+  EXPECT_EQ(Observe().calls, Calls{});  // offline: no read-back
   EXPECT_EQ(mainwin::MenuChannel, 4);
 }
 
