@@ -24,7 +24,6 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
 #include "platform/numbers.h"

@@ -8,7 +8,6 @@
 #include "acquisition/zoom.h"
 #include "display/cursors.h"
 #include "display/surfaces.h"
-#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "support/cursor_fixture.h"
 

@@ -21,7 +21,6 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "support/reset.h"
 #include "support/spectrum_draws.h"
 

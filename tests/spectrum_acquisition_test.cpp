@@ -1,9 +1,8 @@
 // The averaged spectrum acquisition: its sequence per pass (through the
-// recorded calls of the operations other parts build, the spectra drawn on
-// the screen and the lines the simulated instrument received, each pass a
-// real download of the simulator's known signal), the pauses, the stop
-// request, the re-entry guard, the span memory and the offline pass on a
-// file's data.
+// spectra drawn on the screen and the lines the simulated instrument
+// received, each pass a real download of the simulator's known signal), the
+// pauses, the stop request, the re-entry guard, the span memory and the
+// offline pass on a file's data.
 #include "acquisition/spectrum.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +28,9 @@
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "main_window/startup.h"
 #include "main_window/toolbar_state.h"
+#include "platform/numbers.h"
 #include "support/scopesim_fixture.h"
 #include "support/spectrum_draws.h"
 #include "scopesim/signals.h"
