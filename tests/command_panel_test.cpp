@@ -49,7 +49,6 @@ class CommandPanelTest : public MainWindowTest {
     instrument::OpenInstrument();
     ASSERT_TRUE(instrument::Connected);
     link.Mark();
-    Take();
   }
   void TearDown() override {
     link.Stop();
@@ -76,9 +75,8 @@ class CommandPanelTest : public MainWindowTest {
     auto it = settings->values.find({"Veltrane", "Macros", key});
     return it == settings->values.end() ? "<absent>" : it->second;
   }
-  // The lines sent and the calls recorded since the last look, each sweep
-  // folded into its marker.
-  FoldedTraffic Observe() { return FoldTraffic(Take(), link.Sent()); }
+  // The lines sent since the last look, each sweep folded into its marker.
+  FoldedTraffic Observe() { return FoldTraffic(link.Sent()); }
   SimLink link;
 };
 
@@ -125,7 +123,6 @@ TEST_F(CommandPanelTest, OtherButtonsDoNothingAndOfflineOnlyTheSweepRuns) {
   dialogs::MacroButtons[1] = Record(":RUN", ":STOP", "Both", true);
   MouseClick(Macro(0), Qt::MiddleButton);
   EXPECT_EQ(link.Sent(), Lines{});
-  EXPECT_EQ(Take(), Lines{});
   EXPECT_EQ(ui.dialogs, 0);
   instrument::CloseInstrument();
   link.Mark();
@@ -135,7 +132,6 @@ TEST_F(CommandPanelTest, OtherButtonsDoNothingAndOfflineOnlyTheSweepRuns) {
   frmKeysight::shaActivity.SetFillColor(0xC0C0C0);
   MouseClick(Macro(0), Qt::LeftButton);
   EXPECT_EQ(link.Sent(), Lines{});
-  EXPECT_EQ(Take(), Lines{});
   EXPECT_EQ(instrument::TriggerChannel, 2);
   EXPECT_EQ(instrument::TriggerSource, "CHAN2");
   EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
@@ -261,7 +257,6 @@ TEST_F(CommandPanelTest, SetFollowsTheView) {
   Retype(line, "   ");
   set->click();
   EXPECT_EQ(link.Sent(), Lines{""});  // an empty command line goes out as an empty line
-  EXPECT_EQ(Take(), Lines{});
 
   // Split display: only a sweep, whichever Set was clicked; neither the
   // command line nor the spectrum span goes out, whatever the view.
@@ -289,7 +284,7 @@ TEST_F(CommandPanelTest, SpectrumViewSetsTheSpanFromTheMegahertzBoxes) {
   display::Cursors[1].SpanCentre = 123;
   set->click();
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
-  EXPECT_EQ(Take(), Lines{});
+  EXPECT_EQ(link.Sent(), Lines{});
   EXPECT_EQ(display::Cursors[1].SpanCentre, 123);
 
   // A stored spectrum of 1024 points at 100 MSa/s: centre and span reach the
@@ -298,7 +293,6 @@ TEST_F(CommandPanelTest, SpectrumViewSetsTheSpanFromTheMegahertzBoxes) {
   acquisition::FftLength = 1024;
   acquisition::FreqStop = 50e6;
   set->click();
-  EXPECT_EQ(Take(), Lines{});
   EXPECT_EQ(display::Cursors[1].SpanCentre, 10e6);
   // Only the span goes out: the command line is not sent in this view.
   EXPECT_EQ(link.Sent(), (Lines{":FFT:CENTer 10000000", ":FFT:SPAN 2000000"}));
@@ -366,7 +360,6 @@ TEST_F(CommandPanelTest, PanelsShowTheirControls) {
 // The tool bar opens the dialogs; what they change reaches the program.
 TEST_F(CommandPanelTest, TheToolsOpenTheDialogsThroughTheDispatcher) {
   mainwin::SetToolbar();
-  Take();
   platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
   ui.onDialog = [](QDialog& d) {
     auto& f = dynamic_cast<dialogs::frmSettings&>(d);

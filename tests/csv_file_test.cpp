@@ -24,7 +24,6 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
 #include "platform/numbers.h"
@@ -96,11 +95,6 @@ class CsvFileTest : public StateTest {
   void Open(const std::string& path) {
     ui.fileAnswers = {path};
     mainwin::OpenCsv();
-  }
-  static Calls Take() {
-    Calls c = calllog::Calls();
-    calllog::ResetCalls();
-    return c;
   }
   // A header and n data lines 0..n-1 with voltage i/8.
   static std::string FileText(const std::string& header, int n, const std::string& eol = "\r\n") {
@@ -216,12 +210,10 @@ TEST_F(CsvFileTest, ARecordSavedAndOpenedAgainComesBackWhole) {
   SpectrumReady = true;
   instrument::ScopeView = false;
   frmKeysight::shaActivity.SetFillColor(0xC0C0C0);
-  Take();
   Open(Path("rec.csv"));
 
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
   // The offline replay drew it: the sweep ended with the lamp green.
-  EXPECT_EQ(Take(), Calls{});
   EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x00FF00u);
   ASSERT_EQ(NumPoints[3], 1000);
   for (int j = 0; j < 1000; ++j) {
@@ -439,11 +431,9 @@ TEST_F(CsvFileTest, FilesThatCannotBeTakenSayWhyAndLoseNothing) {
     TimebaseScale = 3;
     frmKeysight::picScreen.SetRecording(true);
     frmKeysight::picScreen.ClearCalls();
-    Take();
     Write(Path("bad.csv"), c.text);
     Open(Path("bad.csv"));
     EXPECT_EQ(frmKeysight::lblScreen.Caption(), c.status) << c.what;
-    EXPECT_EQ(Take(), Calls{}) << c.what;
     EXPECT_TRUE(frmKeysight::picScreen.Calls().empty()) << c.what;
     EXPECT_EQ(NumPoints[1], 40) << c.what;
     EXPECT_EQ(Volts[1][39], Ramp(39)) << c.what;
@@ -473,7 +463,7 @@ TEST_F(CsvFileTest, ACancelledOrMissingFileSaysSoAndLosesNothing) {
   Open(dir.path().toStdString());  // a folder
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "FILE ERROR! " + dir.path().toStdString() + " is not a file");
   EXPECT_EQ(NumPoints[2], 40);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_TRUE(frmKeysight::picScreen.Calls().empty());
 }
 
 TEST_F(CsvFileTest, ExactlyElevenDataLinesOpen) {

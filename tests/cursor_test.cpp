@@ -8,7 +8,6 @@
 #include "acquisition/zoom.h"
 #include "display/cursors.h"
 #include "display/surfaces.h"
-#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "support/cursor_fixture.h"
 
@@ -388,7 +387,7 @@ TEST_F(CursorTest, CursorSourceTools) {
   }
   Markers[0].Active = true;
   Click(1, XAt(.5), YAt(0));
-  calllog::ResetCalls();
+  instrument::RedrawPending = false;
 
   // A channel that is not displayed: the tool of the current source is
   // pressed again and nothing else changes.
@@ -397,7 +396,8 @@ TEST_F(CursorTest, CursorSourceTools) {
   EXPECT_EQ(bar.State("ID_CSR3"), 0);
   EXPECT_EQ(Cursors[1].Source, 1);
   EXPECT_TRUE(Cursors[1].Active);
-  EXPECT_TRUE(calllog::Calls().empty());
+  EXPECT_TRUE(Markers[0].Active);
+  EXPECT_FALSE(instrument::RedrawPending);
 
   // A displayed channel without samples: the same.
   instrument::Channels[3].Displayed = true;
@@ -418,10 +418,10 @@ TEST_F(CursorTest, CursorSourceTools) {
 
   // In the spectrum view the tools do nothing.
   instrument::ScopeView = false;
-  calllog::ResetCalls();
+  instrument::RedrawPending = false;
   bar.Click("ID_CSR1");
   EXPECT_EQ(Cursors[1].Source, 2);
-  EXPECT_TRUE(calllog::Calls().empty());
+  EXPECT_FALSE(instrument::RedrawPending);
 }
 
 }  // namespace

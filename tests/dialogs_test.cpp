@@ -23,7 +23,6 @@
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
-#include "support/call_log.h"
 #include "main_window/toolbar_state.h"
 #include "platform/controls.h"
 #include "platform/widgets.h"
@@ -57,12 +56,6 @@ std::unique_ptr<D> Open(mainwin::Form form) {
   EXPECT_NE(typed, nullptr);
   if (typed) d.release();
   return std::unique_ptr<D>(typed);
-}
-
-std::vector<std::string> TakeCalls() {
-  std::vector<std::string> c = calllog::Calls();
-  calllog::ResetCalls();
-  return c;
 }
 
 // ---------------------------------------------------------------- settings
@@ -249,15 +242,13 @@ class LabelDialogTest : public StateTest {
     instrument::OpenInstrument();
     ASSERT_TRUE(instrument::Connected);
     link.Mark();
-    calllog::ResetCalls();
   }
   void TearDown() override {
     link.Stop();
     StateTest::TearDown();
   }
-  // The lines sent and the calls recorded since the last look, each sweep
-  // folded into its marker.
-  FoldedTraffic Observe() { return FoldTraffic(TakeCalls(), link.Sent()); }
+  // The lines sent since the last look, each sweep folded into its marker.
+  FoldedTraffic Observe() { return FoldTraffic(link.Sent()); }
   SimLink link;
 };
 
@@ -309,7 +300,6 @@ TEST_F(LabelDialogTest, CancelSendsNothingAndQuotesStayInsideTheText) {
   EXPECT_EQ(f->result(), QDialog::Rejected);
   EXPECT_EQ(link.Sent(), Lines{});
   EXPECT_EQ(instrument::Channels[1].Label, "A");
-  EXPECT_EQ(TakeCalls(), Lines{});
 
   // A typed quote cannot end the string early, nor a pasted line feed the command.
   f = Open<dialogs::frmChannelLabel>(mainwin::Form::frmChannelLabel);
@@ -326,7 +316,6 @@ TEST_F(LabelDialogTest, AMenuChannelOutsideTheTableSendsNothing) {
   Type(f->txtLabel, "X");
   f->cmdOk->click();
   EXPECT_EQ(link.Sent(), Lines{});
-  EXPECT_EQ(TakeCalls(), Lines{});
 }
 
 // The lines that are not queries.
@@ -352,7 +341,6 @@ TEST_F(LabelDialogTest, TheAnnotationDialogFillsItsControlsWithoutSending) {
   ASSERT_TRUE(f);
   EXPECT_EQ(link.Sent(), (Lines{":DISPlay:ANNotation?", ":DISPlay:ANNotation:TEXT?", ":DISPlay:ANNotation:COLor?",
                                 ":DISPlay:ANNotation:BACKground?"}));
-  EXPECT_EQ(TakeCalls(), Lines{});
   EXPECT_FALSE(f->Updating);
   EXPECT_EQ(f->windowTitle(), "Annotation");
   EXPECT_EQ(f->fraAnnotation->title(), "Annotation");
@@ -382,7 +370,6 @@ TEST_F(LabelDialogTest, ColourBackgroundAndOnActAtOnce) {
   auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
   EXPECT_EQ(Commands(link.Sent()), Lines{});  // opening only reads the annotation back
-  TakeCalls();
   Type(f->cboColor, "W");  // the user picks "WHITe"
   EXPECT_EQ(link.Sent(), Lines{":DISPlay:ANNotation:COLor WHITe"});
   EXPECT_EQ(instrument::AnnotationColor, "WHITe");
@@ -399,7 +386,6 @@ TEST_F(LabelDialogTest, ColourBackgroundAndOnActAtOnce) {
   f->ssrON->click();
   EXPECT_EQ(link.Sent(), Lines{":DISPlay:ANNotation 0"});
   EXPECT_FALSE(instrument::AnnotationOn);
-  EXPECT_EQ(TakeCalls(), Lines{});  // none of them re-sweeps
 }
 
 TEST_F(LabelDialogTest, SetKeepsTheDialogOpenOkSweepsCancelSendsNothingMore) {
@@ -409,13 +395,11 @@ TEST_F(LabelDialogTest, SetKeepsTheDialogOpenOkSweepsCancelSendsNothingMore) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->txtLabel->text(), "old");
   EXPECT_EQ(Commands(link.Sent()), Lines{});
-  TakeCalls();
   Retype(f->txtLabel, " first ");
   f->cmdSet->click();
   EXPECT_EQ(link.Sent(), Lines{":DISPlay:ANNotation:TEXT \"first\""});
   EXPECT_EQ(instrument::AnnotationText, "first");
   EXPECT_EQ(f->result(), 0);  // still open
-  EXPECT_EQ(TakeCalls(), Lines{});
 
   f->cmdClear->click();
   EXPECT_EQ(f->txtLabel->text(), "");
@@ -431,14 +415,12 @@ TEST_F(LabelDialogTest, SetKeepsTheDialogOpenOkSweepsCancelSendsNothingMore) {
   f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
   EXPECT_EQ(Commands(link.Sent()), Lines{});
-  TakeCalls();
   Type(f->cboColor, "D");
   Type(f->txtLabel, "not sent");
   f->cmdCancel->click();
   EXPECT_EQ(link.Sent(), Lines{":DISPlay:ANNotation:COLor DIG"});
   EXPECT_EQ(instrument::AnnotationColor, "DIG");
   EXPECT_EQ(instrument::AnnotationText, "");
-  EXPECT_EQ(TakeCalls(), Lines{});
 }
 
 TEST_F(LabelDialogTest, OfflineOnlyTheLocalCopiesChange) {
@@ -459,11 +441,11 @@ TEST_F(LabelDialogTest, OfflineOnlyTheLocalCopiesChange) {
   EXPECT_EQ(link.Sent(), Lines{});
 }
 
-// ------------------------------------------------------------ stand-ins
+// ------------------------------------------------------- platform controls
 
-class WidgetStandInTest : public StateTest {};
+class PlatformControlTest : public StateTest {};
 
-TEST_F(WidgetStandInTest, ComboAndRibbonRaiseTheirClickFromUserAndCode) {
+TEST_F(PlatformControlTest, ComboAndRibbonRaiseTheirClickFromUserAndCode) {
   platform::ComboBox combo;
   combo.AddItems({"A", "B"});
   combo.setCurrentIndex(-1);

@@ -32,6 +32,7 @@
 #include "platform/numbers.h"
 #include "support/main_window_fixture.h"
 #include "support/sim_link.h"
+#include "support/sweep_traffic.h"
 
 using frmKeysight::SSActiveToolBars1;
 using Calls = std::vector<std::string>;
@@ -74,52 +75,10 @@ class DispatcherTest : public MainWindowTest {
     EXPECT_FALSE(frmKeysight::tmrRefresh.Enabled()) << why;
     EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0xC0C0C0u) << why;
   }
-  struct Seen {
-    Calls calls;  // operations still to be built, by their recorded calls
-    Calls sent;   // lines the instrument received, without the error drain
-  };
-  // The read-back and the sweep are real: each shows in the calls as
-  // "ReadScopeState()" or "ID_Sweep(True)" / "ID_Sweep(False)" when the
-  // instrument received its traffic, and that traffic (from its "*IDN?" probe
-  // on) is taken out of the lines. A sweep downloads (the simulated
-  // instrument displays channel 1) and digitizes when asked to; its own
-  // recorded calls (clearing the markers, the status poll, the trigger sweep
-  // of the first download) go with it.
-  Seen Observe() {
-    Seen s;
-    Calls recorded = Take();
-    Calls lines = link.Sent();
-    std::vector<Calls> blocks;
-    for (auto& l : lines) {
-      if (l == "*IDN?") blocks.emplace_back();
-      (blocks.empty() ? s.sent : blocks.back()).push_back(l);
-    }
-    auto has = [](const Calls& b, const char* line) { return std::find(b.begin(), b.end(), line) != b.end(); };
-    // The stand-in status poll marks where each read-back ran; without it
-    // they follow the recorded calls.
-    size_t k = 0;
-    auto fold = [&](const Calls& b) {
-      if (has(b, ":ACQuire:TYPE NORM")) {
-        if (!s.calls.empty() && s.calls.back() == "ClearMarkers()") s.calls.pop_back();
-        s.calls.push_back(has(b, ":DIGitize") ? "ID_Sweep(True)" : "ID_Sweep(False)");
-      } else {
-        s.calls.push_back("ReadScopeState()");
-        // The read-back only asks: a command among its lines came after it.
-        for (const auto& l : b)
-          if (l.find('?') == std::string::npos) s.sent.push_back(l);
-      }
-    };
-    for (auto& c : recorded) {
-      if (c == "PollStatus(True)" && k < blocks.size()) {
-        fold(blocks[k++]);
-      } else if (c == "SetTriggerSweep(1)" && !s.calls.empty() && s.calls.back() == "ID_Sweep(True)") {
-      } else {
-        s.calls.push_back(c);
-      }
-    }
-    while (k < blocks.size()) fold(blocks[k++]);
-    return s;
-  }
+  using Seen = FoldedTraffic;
+  // The calls noted (dialogs shown) and the read-backs and sweeps the
+  // instrument received, folded out of the tool's own lines.
+  Seen Observe() { return FoldTraffic(Take(), link.Sent()); }
   // Clicks until the tool shows the state, then reports only the last click.
   Seen ClickTo(const std::string& key, int state) {
     Click(key);
@@ -388,7 +347,7 @@ TEST_F(DispatcherTest, TheGateLetsOnlyLocalToolsWorkWhileDisconnected) {
   EXPECT_EQ(acquisition::ZoomMode, 2);
   EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), 1);
   OpenMenu("mnu_Oscilloscope");
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   // Only the open reached its operation: one open dialog, no save dialog.
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_EQ(ui.fileDialogs[0].title, "Open CSV File");
@@ -466,7 +425,7 @@ TEST_F(DispatcherTest, KeysAreComparedExactly) {
   odd.ID = "id_ch2";
   odd.State = 1;
   frmKeysight::SSActiveToolBars1_ToolClick(odd);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
 }
 
 TEST_F(DispatcherTest, TheSixMenusOpeningsRefreshOnlyTheThreeThatAsk) {
@@ -564,7 +523,7 @@ TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
     SSActiveToolBars1.SetState("ID_TGNR", 1);
     SSActiveToolBars1.SetState("ID_Run", 1);
   }
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");  // every click clears the status line
   EXPECT_TRUE(Action("ID_TGNR")->isChecked());
   EXPECT_EQ(ClickOnce("ID_TGNR").sent, Calls{":TRIGger:NREJect 0"});  // the user's switch sends
@@ -656,12 +615,12 @@ TEST_F(DispatcherTest, SpectrumCombosStoreTheirChoice) {
   EXPECT_EQ(acquisition::FftWindow, 4);
   Combo("ID_Bins")->setCurrentIndex(8);
   EXPECT_EQ(acquisition::FftExponent, 8);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   display::Markers[1].Active = display::Cursors[2].Active = true;
   Combo("ID_Scale")->setCurrentIndex(1);
   EXPECT_EQ(acquisition::FftScale, 1);
   EXPECT_FALSE(display::Markers[1].Active || display::Cursors[2].Active);  // the unit changed under them
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
   // Ignored while code holds the tool bar, status line included.
   frmKeysight::lblScreen.SetCaption("kept");
   mainwin::ToolbarBusy = true;
@@ -703,7 +662,7 @@ TEST_F(DispatcherTest, MarkerToolsPlaceSearchAndClearMarkers) {
   EXPECT_TRUE(display::Markers[2].Active);
   EXPECT_DOUBLE_EQ(display::Markers[2].Value, -60);  // the level at the cursor's height
   EXPECT_DOUBLE_EQ(display::Markers[2].Frequency, 16000);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
 
   Click("ID_ClearPeaks");
   for (const auto& m : display::Markers) EXPECT_FALSE(m.Active);
@@ -716,7 +675,7 @@ TEST_F(DispatcherTest, MarkerToolsPlaceSearchAndClearMarkers) {
   instrument::Channels[1].DataValid = true;
   Click("ID_Cursor2");
   EXPECT_TRUE(display::Markers[1].Active);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(Observe().calls, Calls{});
 }
 
 class ChannelPopupTest : public DispatcherTest {
@@ -774,7 +733,7 @@ TEST_F(ChannelPopupTest, AScaleBetweenStepsChecksNoNewScaleTool) {
     DropDown("ID_CH4", [] {});
     EXPECT_TRUE(Action("ID_200")->isChecked()) << scale;
   }
-  EXPECT_EQ(Take(), Calls{});  // offline: no read-back
+  EXPECT_EQ(Observe().calls, Calls{});  // offline: no read-back
   EXPECT_EQ(mainwin::MenuChannel, 4);
 }
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "acquisition/sample_store.h"
 #include "acquisition/transform_length.h"
 #include "instrument/state.h"
+#include "platform/numbers.h"
 #include "scopesim/signals.h"
 #include "support/instrument_fixture.h"
 
@@ -41,10 +43,10 @@ TEST_F(DownloadTest, ReadsTheRecordInTheInstrumentsOrder) {
   FftExponent = 5;
   ui.onYield = [] { EXPECT_TRUE(AcquireBusy); };
   DownloadWaveform(2, true, false, true);
-  EXPECT_EQ(Sent(), Expect({":ACQuire:TYPE NORM", ":WAVeform:SOURce CHANnel2", ":WAVeform:POINts:MODE RAW",
-                            ":ACQuire:SRATe?", ":ACQuire:POINts?", ":WAVeform:POINts? MAX",
-                            ":WAVEFORM:POINTS 1000", ":WAVeform:FORMat BYTE", ":WAVeform:PREamble?",
-                            ":WAVeform:DATA?"}));
+  EXPECT_EQ(Sent(), (Lines{":ACQuire:TYPE NORM", ":WAVeform:SOURce CHANnel2", ":WAVeform:POINts:MODE RAW",
+                           ":ACQuire:SRATe?", ":ACQuire:POINts?", ":WAVeform:POINts? MAX",
+                           ":WAVEFORM:POINTS 1000", ":WAVeform:FORMat BYTE", ":WAVeform:PREamble?",
+                           ":WAVeform:DATA?"}));
   EXPECT_EQ(ui.yields, 1);
   EXPECT_TRUE(ui.sleeps.empty());
   EXPECT_FALSE(AcquireBusy);
@@ -65,10 +67,9 @@ TEST_F(DownloadTest, ReadsTheRecordInTheInstrumentsOrder) {
 TEST_F(DownloadTest, StopsAndDigitizesFirstWhenAsked) {
   Acquire(1000, 1e6, 1e-4);
   DownloadWaveform(3, true, true, false);
-  const Lines head = {":ACQuire:TYPE NORM", ":WAVeform:SOURce CHANnel3", ":WAVeform:POINts:MODE RAW",
-                      ":STOP", ":TIMEBASE:MODE MAIN", ":TRIGger:SWEep AUTO", ":DIGitize CHANnel3",
-                      ":ACQuire:SRATe?"};
-  const Lines expected = Expect(head);
+  const Lines expected = {":ACQuire:TYPE NORM", ":WAVeform:SOURce CHANnel3", ":WAVeform:POINts:MODE RAW",
+                          ":STOP", ":TIMEBASE:MODE MAIN", ":TRIGger:SWEep AUTO", ":DIGitize CHANnel3",
+                          ":ACQuire:SRATe?"};
   Lines sent = Sent();
   sent.resize(std::min(sent.size(), expected.size()));
   EXPECT_EQ(sent, expected);

@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "instrument/state.h"
-#include "support/call_log.h"
 #include "support/panel_driver.h"
 #include "support/scopesim_fixture.h"
 
@@ -50,11 +49,8 @@ class MathFormTest : public ScopeSimTest {
     QLocale::setDefault(locale_);
     ScopeSimTest::TearDown();
   }
-  // Starts looking at what the instrument receives and what was called.
-  void Mark() {
-    mark_ = Received().size();
-    calllog::ResetCalls();
-  }
+  // Starts looking at what the instrument receives.
+  void Mark() { mark_ = Received().size(); }
   std::vector<std::string> Sent() const { return Since(Received(), mark_); }
   // Everything received, each full read-back of the function in use as the
   // one line kReread.
@@ -63,7 +59,6 @@ class MathFormTest : public ScopeSimTest {
     return Folded(Since(Received(), mark_, true), p + ":DISPlay?",
                   p + (ScopeModel == 0 ? ":GOFT:SOURce2?" : ":SOURce2?"), kReread);
   }
-  std::vector<std::string> Calls() const { return calllog::Calls(); }
 
   size_t mark_ = 0;
   QLocale locale_;
@@ -110,7 +105,6 @@ TEST_F(MathFormTest, EachComboSendsItsChoiceAndReadsBack) {
     } else {
       EXPECT_THAT(Traffic(), ElementsAre(c.line)) << c.what;
     }
-    EXPECT_THAT(Calls(), IsEmpty()) << c.what;
   }
 }
 
@@ -226,7 +220,6 @@ TEST_F(MathFormTest, OkWithoutEditsSendsNothing) {
   form.cmdOk->click();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_THAT(Sent(), IsEmpty());
-  EXPECT_THAT(Calls(), IsEmpty());
 }
 
 TEST_F(MathFormTest, StopFrequencyOnOkSetsCentreAndSpan) {
@@ -236,7 +229,6 @@ TEST_F(MathFormTest, StopFrequencyOnOkSetsCentreAndSpan) {
   EXPECT_TRUE(form.MHzChanged);
   EXPECT_EQ(form.LastMHzIndex, 2);
   form.cmdOk->click();
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 50000000", ":FUNC:FFT:SPAN 100000000", kReread));
   EXPECT_EQ(TextOf(form.txtMHz[0]), "50");
   EXPECT_EQ(TextOf(form.txtMHz[1]), "100");
@@ -250,7 +242,6 @@ TEST_F(MathFormTest, CentreOnOkSetsCentreAndSpanAndShowsTheSpanAsStop) {
   Type(form.txtMHz[0], "10");
   Type(form.txtMHz[1], "4");
   form.cmdOk->click();
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 10000000", ":FUNC:FFT:SPAN 4000000", kReread));
   EXPECT_EQ(TextOf(form.txtMHz[2]), "4");
 }
@@ -260,13 +251,11 @@ TEST_F(MathFormTest, SetButtonsApplyTheirGroup) {
   Mark();
   Type(form.txtMHz[2], "");  // no number counts as 0: the centre 0, no span
   form.cmdSet[0]->click();
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 0", kReread));
   EXPECT_EQ(TextOf(form.txtMHz[0]), "0");
   Mark();
   Type(form.txtMHz[0], "1.5");
   form.cmdSet[1]->click();
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 1500000", kReread));
 }
 
@@ -278,7 +267,6 @@ TEST_F(MathFormTest, FrequenciesThenScalesOnOk) {
   Type(form.txtScale[2], "2e-3");
   EXPECT_TRUE(form.ScaleChanged);
   form.cmdOk->click();
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 30000000", ":FUNC:FFT:SPAN 50000000", kReread,
                                      ":FUNC:OFFSet -1.25", ":FUNC:RANGe 8", ":FUNC:REFerence .002", kReread));
   // Read back from the instrument, which stored what was sent.
@@ -308,7 +296,6 @@ TEST_F(MathFormTest, ScaleBoxWithoutANumberSendsTheKeptValue) {
   Type(form.txtScale[2], "1e400");  // too large for a number
   form.cmdSet[2]->click();
   EXPECT_THAT(Traffic(), ElementsAre(":FUNC:OFFSet .5", ":FUNC:RANGe 2", ":FUNC:REFerence 0", kReread));
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_DOUBLE_EQ(MathRange, 2);  // as the instrument answered
   EXPECT_EQ(TextOf(form.txtScale[0]), "0,5");
   EXPECT_EQ(TextOf(form.txtScale[1]), "2");  // the repaint shows the kept value
@@ -322,7 +309,6 @@ TEST_F(MathFormTest, CancelSendsNothingAfterEdits) {
   form.cmdCancel->click();
   EXPECT_EQ(form.result(), QDialog::Rejected);
   EXPECT_THAT(Sent(), IsEmpty());
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_DOUBLE_EQ(MathRange, 8);
 }
 

@@ -21,7 +21,6 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "support/reset.h"
 #include "support/spectrum_draws.h"
 
@@ -60,11 +59,6 @@ class MdiSpectrumTest : public StateTest {
     SampleRateK = 1000;
     for (int32_t i = 0; i < points; ++i) Volts[1][static_cast<size_t>(i)] = std::sin(0.3 * i) + 0.001 * i;
   }
-  Calls Take() {
-    Calls c = calllog::Calls();
-    calllog::ResetCalls();
-    return c;
-  }
 };
 
 TEST_F(MdiSpectrumTest, TheWindowsLengthRuleAndTheSamplesItTransforms) {
@@ -82,7 +76,6 @@ TEST_F(MdiSpectrumTest, TheWindowsLengthRuleAndTheSamplesItTransforms) {
   for (const auto& c : cases) {
     Record(c.points);
     FftZeroPadded = true;  // left over from an earlier read-out
-    calllog::ResetCalls();
     RecordScreen();
     frmKeysight::lblAVGCount.SetCaption("4");
     ZoomStart = c.first;
@@ -90,7 +83,6 @@ TEST_F(MdiSpectrumTest, TheWindowsLengthRuleAndTheSamplesItTransforms) {
     MDISpectrum(c.first, c.last, true);
 
     const std::string why = std::to_string(c.points) + " " + std::to_string(c.first);
-    EXPECT_EQ(Take(), Calls{}) << why;
     EXPECT_EQ(SpectrumDraws(), 1) << why;
     EXPECT_EQ(SpectrumLevels.size(), static_cast<size_t>(c.n + 1)) << why;
     EXPECT_EQ(FftZeroPadded, c.padded) << why;
@@ -166,9 +158,7 @@ TEST_F(MdiSpectrumTest, RefusalsDrawNothing) {
     instrument::ActiveChannel = c.active;
     instrument::Channels[1].Displayed = c.displayed;
     instrument::ScopeView = false;
-    calllog::ResetCalls();
     MDISpectrum(c.first, c.last, true);
-    EXPECT_TRUE(Take().empty()) << c.why;
     EXPECT_TRUE(SpectrumLevels.empty()) << c.why;
     EXPECT_FALSE(instrument::ScopeView) << c.why;
     EXPECT_FALSE(MdiBusy) << c.why;

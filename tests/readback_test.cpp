@@ -54,7 +54,7 @@ TEST_F(ReadBackTest, AsksEveryQueryInOrderAndMirrorsTheAnswers) {
                         ":DISPlay:PERSistence?", ":DISPlay:LABel?", ":MEASure:SOURce?", ":FUNC:DISPlay?",
                         ":FUNC:OPERation?", ":DISPlay:ANNotation?"})
     want.push_back(q);
-  EXPECT_EQ(Sent(), Expect(want));
+  EXPECT_EQ(Sent(), want);
   EXPECT_EQ(Status(), "");
 
   EXPECT_EQ(IdnString, "KEYSIGHT TECHNOLOGIES,DSO-X 3024A,MY12345678,02.50.2019071000");
@@ -192,7 +192,6 @@ TEST_F(ReadBackTest, AnEmptyProbeAnswerChangesOnlyTheProbesOwnValues) {
   EXPECT_EQ(acquisition::AllocatedPoints, 0);
   EXPECT_EQ(TriggerSource, "EXT");
   EXPECT_EQ(ToolState("ID_TGSA"), 1);
-  EXPECT_TRUE(calllog::Calls().empty());  // no status poll
   EXPECT_FALSE(mainwin::ToolbarBusy);
   EXPECT_EQ(Status(), "");
 }

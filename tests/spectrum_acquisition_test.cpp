@@ -1,9 +1,8 @@
 // The averaged spectrum acquisition: its sequence per pass (through the
-// recorded calls of the operations other parts build, the spectra drawn on
-// the screen and the lines the simulated instrument received, each pass a
-// real download of the simulator's known signal), the pauses, the stop
-// request, the re-entry guard, the span memory and the offline pass on a
-// file's data.
+// spectra drawn on the screen and the lines the simulated instrument
+// received, each pass a real download of the simulator's known signal), the
+// pauses, the stop request, the re-entry guard, the span memory and the
+// offline pass on a file's data.
 #include "acquisition/spectrum.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +28,9 @@
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "main_window/startup.h"
 #include "main_window/toolbar_state.h"
+#include "platform/numbers.h"
 #include "support/scopesim_fixture.h"
 #include "support/spectrum_draws.h"
 #include "scopesim/signals.h"
@@ -47,13 +46,6 @@ constexpr double kTwoPi = 2 * 3.14159265358979;
 // so channel 1's 1 kHz sine makes 0.05 cycles per sample.
 constexpr double kRate = 20000;
 constexpr int kPoints = 1000;
-
-// The calls one connected pass of channel ch makes to the operations built
-// elsewhere (the download's stop-first sets the trigger sweep; DrawTrace's,
-// ComputeSpectrum's and DrawSpectrum's own work is real; a pass that computes
-// a spectrum draws it once, see SpectrumDraws).
-// Every operation a pass calls is real: it shows only by its lines.
-Calls PassCalls(int) { return {}; }
 
 // The lines one pass's download of channel ch sends: stopped, a fresh
 // digitize of that channel alone, then the whole record of `points`. A
@@ -84,13 +76,6 @@ Calls MeasurementLines(int ch, int passes, int points = kPoints, bool holdsRecor
     for (const auto& l : PassLines(ch, points, holdsRecord)) want.push_back(l);
   for (const auto& l : MathLines(ch)) want.push_back(l);
   want.push_back("ReadScopeState()");
-  return want;
-}
-
-Calls MeasurementCalls(int ch, int passes) {
-  Calls want;
-  for (int k = 0; k < passes; ++k)
-    for (const auto& c : PassCalls(ch)) want.push_back(c);
   return want;
 }
 
@@ -169,7 +154,6 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     instrument::SendCommand(":SIMulator:ACQuire:POINts " + std::to_string(points));
     for (int ch : displayed) instrument::SendCommand(":CHANnel" + std::to_string(ch) + ":DISPlay 1");
     seen = Received().size();
-    calllog::ResetCalls();
     RecordScreen();
   }
   // Markers and cursors L and R placed: the measurement switches them off.
@@ -203,11 +187,6 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     seen = all.size();
     return out;
   }
-  Calls Take() {
-    Calls c = calllog::Calls();
-    calllog::ResetCalls();
-    return c;
-  }
   struct Event {
     std::string key;
     bool busy;
@@ -240,7 +219,6 @@ TEST_F(SpectrumAcquisitionTest, FourPassesOfOneChannelThenTheInstrumentsOwnFft) 
 
   AcquireSpectrum(2);
 
-  EXPECT_EQ(Take(), MeasurementCalls(2, 4));
   EXPECT_FALSE(AnyMarkerOn());
   // Each pass draws its spectrum once, before the next pass starts.
   EXPECT_EQ(SpectrumDraws(), 4);
@@ -317,7 +295,6 @@ TEST_F(SpectrumAcquisitionTest, AChannelAboveTheCountDoesNothing) {
   instrument::NumChannels = 2;
   instrument::ScopeView = true;
   for (int16_t ch : {3, 4, 0, -1}) AcquireSpectrum(ch);
-  EXPECT_TRUE(Take().empty());
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(instrument::ScopeView);
   EXPECT_TRUE(counts.empty());
@@ -335,7 +312,6 @@ TEST_F(SpectrumAcquisitionTest, StopDuringThePassesDftEndsTheMeasurementAfterIt)
     if (AvgPass == 2 && ++pass2Yields == 20) cmdStop_Click();
   };
   AcquireSpectrum(1);
-  EXPECT_EQ(Take(), MeasurementCalls(1, 2));
   EXPECT_EQ(SpectrumDraws(), 2);
   EXPECT_EQ(Sent(), MeasurementLines(1, 2, 1001));
   EXPECT_EQ(AvgPass, 2);
@@ -369,7 +345,6 @@ TEST_F(SpectrumAcquisitionTest, ASecondMeasurementFromAYieldIsRefused) {
     }
   };
   AcquireSpectrum(1);
-  EXPECT_EQ(Take(), MeasurementCalls(1, 2));
   EXPECT_EQ(SpectrumDraws(), 2);  // the refused pass drew nothing
   EXPECT_EQ(instrument::FftChannel, 1);
   EXPECT_EQ(Sent(), MeasurementLines(1, 2));
@@ -428,7 +403,6 @@ TEST_F(SpectrumAcquisitionTest, AFailingPassIsSkippedAndTheMeasurementGoesOn) {
   instrument::SendCommand(":SIMulator:ANSWer :WAVeform:POINts? +0");
   Sent();
   AcquireSpectrum(3);
-  EXPECT_EQ(Take(), MeasurementCalls(3, 2));
   EXPECT_EQ(SpectrumDraws(), 0);  // nothing drawn
   EXPECT_FALSE(AnyMarkerOn());
   ASSERT_EQ(ui.boxes.size(), 2u);
@@ -463,13 +437,11 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   instrument::TriggerChannel = 1;
   instrument::TriggerSource = "CHAN1";
   instrument::RedrawPending = false;
-  calllog::ResetCalls();
   AverageCount = 1;
   RecordScreen();
   PlaceMarkers();
 
   AcquireSpectrum(2);
-  EXPECT_EQ(Take(), Calls{});
   EXPECT_FALSE(AnyMarkerOn());
   EXPECT_EQ(SpectrumDraws(), 1);
   EXPECT_EQ(instrument::FftChannel, 2);
@@ -496,7 +468,6 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   RecordScreen();
   PlaceMarkers();
   AcquireSpectrum(1);
-  EXPECT_EQ(Take(), Calls{});
   EXPECT_FALSE(AnyMarkerOn());
   EXPECT_FALSE(frmKeysight::picScreen.Calls().empty());  // the spectrum layout was drawn
   EXPECT_EQ(SpectrumDraws(), 0);
@@ -547,10 +518,11 @@ TEST_F(SpectrumAcquisitionTest, AKnownToneIsDrawnAtItsFrequencyAndLevel) {
 
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {
   instrument::ScopeView = true;
+  RecordScreen();
   cmdStop_Click();
   EXPECT_TRUE(DftAbort);
   EXPECT_TRUE(instrument::ScopeView);
-  EXPECT_TRUE(calllog::Calls().empty());
+  EXPECT_TRUE(frmKeysight::picScreen.Calls().empty());
 }
 
 }  // namespace

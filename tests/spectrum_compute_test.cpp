@@ -22,10 +22,10 @@
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "main_window/startup.h"
 #include "support/fftw_reference.h"
 #include "support/reset.h"
+#include "support/spectrum_draws.h"
 
 using namespace acquisition;
 using cd = std::complex<double>;
@@ -400,7 +400,7 @@ TEST_F(SpectrumPassTest, NoDataGivesItsMessageAndLeavesNoSpectrum) {
   for (int32_t n : {0, -1}) {
     ui.boxes.clear();
     ui.pointers.clear();
-    calllog::ResetCalls();
+    RecordScreen();
     SpectrumReady = true;
     frmKeysight::pgbFFT.SetValue(7);
     FftLength = n;
@@ -414,7 +414,7 @@ TEST_F(SpectrumPassTest, NoDataGivesItsMessageAndLeavesNoSpectrum) {
     EXPECT_EQ(frmKeysight::pgbFFT.Value(), 0);
     EXPECT_EQ(ui.pointers.back(), platform::Pointer::Default);
     EXPECT_EQ(instrument::FftChannel, 2);
-    EXPECT_TRUE(calllog::Calls().empty());  // nothing drawn
+    EXPECT_TRUE(frmKeysight::picScreen.Calls().empty()) << n;  // nothing drawn
   }
 }
 
@@ -483,9 +483,10 @@ TEST_F(SpectrumPassTest, AMinimizedWindowComputesNothing) {
   ASSERT_TRUE(window.isMinimized());
   Sine(1100, 1024, 1, 20);
   SpectrumReady = true;
+  RecordScreen();
   Pass(1024, kModule);
   EXPECT_TRUE(SpectrumLevels.empty());
-  EXPECT_TRUE(calllog::Calls().empty());
+  EXPECT_TRUE(frmKeysight::picScreen.Calls().empty());
   EXPECT_TRUE(SpectrumReady);
   EXPECT_TRUE(ui.pointers.empty());
 }

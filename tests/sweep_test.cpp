@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 
 #include "acquisition/sample_store.h"
@@ -65,7 +67,7 @@ TEST_F(SweepTest, DownloadsTheTriggerChannelLastAndDigitizesOnlyFirst) {
   Lines want;
   for (auto [ch, first] : {std::pair{1, true}, {4, false}, {2, false}})
     for (auto& l : DownloadLines(ch, first, true)) want.push_back(l);
-  EXPECT_EQ(AfterReadBack(sent), Expect(want));  // stopped before: no ":RUN"
+  EXPECT_EQ(AfterReadBack(sent), want);  // stopped before: no ":RUN"
 
   EXPECT_EQ(NumPoints[1], 20000);
   EXPECT_EQ(NumPoints[2], 20000);
@@ -136,7 +138,7 @@ TEST_F(SweepTest, TheVoltmeterIsSwitchedOffAroundTheDownloadsUnlessItWatchesTheT
   instrument::DvmOption = true;
   Setup({":DVM:ENABle 1", ":DVM:SOURce CHAN3", ":CHANnel3:DISPlay 1", ":TRIGger:EDGE:SOURce CHANnel3"});
   ID_Sweep(true);
-  EXPECT_EQ(Count(calllog::Calls(), "SetDvmEnable(0,False)") + Count(Sent(), ":DVM:ENABle 0"), 0u);
+  EXPECT_EQ(Count(Sent(), ":DVM:ENABle 0"), 0u);
 
   Setup({":DVM:SOURce CHAN1"});
   ID_Sweep(true);
@@ -148,18 +150,8 @@ TEST_F(SweepTest, TheVoltmeterIsSwitchedOffAroundTheDownloadsUnlessItWatchesTheT
   auto from = std::find(sent.begin(), sent.end(), ":MEASure:SOURce?");  // the read-back's DVM queries come before
   ASSERT_NE(from, sent.end());
   Lines tail(from, sent.end());
-  Lines expected = Expect(want);
-  ASSERT_GE(tail.size(), expected.size());
-  EXPECT_EQ(Lines(tail.end() - static_cast<long>(expected.size()), tail.end()), expected);
-  // A stand-in voltmeter switch still shows its calls in order.
-  const auto& calls = calllog::Calls();
-  if (Count(calls, "SetDvmEnable(0,False)")) {
-    auto off = std::find(calls.begin(), calls.end(), "SetDvmEnable(0,False)");
-    auto on = std::find(calls.begin(), calls.end(), "SetDvmEnable(1,False)");
-    ASSERT_NE(on, calls.end());
-    EXPECT_LT(off, std::find(calls.begin(), calls.end(), "SetTriggerSweep(1)"));
-    EXPECT_GT(on, std::find(calls.begin(), calls.end(), "SetTriggerSweep(1)"));
-  }
+  ASSERT_GE(tail.size(), want.size());
+  EXPECT_EQ(Lines(tail.end() - static_cast<long>(want.size()), tail.end()), want);
 }
 
 TEST_F(SweepTest, TheLastDisplayedChannelTakesTheCursorsWhenTheTriggerIsHidden) {

@@ -17,7 +17,6 @@
 #include "acquisition/sample_store.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
-#include "support/call_log.h"
 #include "platform/numbers.h"
 #include "support/panel_driver.h"
 #include "support/scopesim_fixture.h"
@@ -72,17 +71,13 @@ class WgenFormTest : public ScopeSimTest {
   }
   // Deletes unloaded panels, as the event loop would.
   static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-  void Mark() {
-    mark_ = Received().size();
-    calllog::ResetCalls();
-  }
+  void Mark() { mark_ = Received().size(); }
   std::vector<std::string> Sent(bool queries = false) const { return Since(Received(), mark_, queries); }
   // Everything received, each full read-back of the generator in use as the
   // one line kReread.
   std::vector<std::string> Traffic() const {
     return Folded(Sent(true), Wgen.Prefix + ":OUTPut?", Wgen.Prefix + ":OUTPut:LOAD?", kReread);
   }
-  std::vector<std::string> Calls() const { return calllog::Calls(); }
   // Queries the simulator does not know end after a short quiet time-out
   // instead of taking the link down.
   static void QuietQueries() { SetVisaTimeout(true, 50); }
@@ -274,7 +269,6 @@ TEST_F(WgenFormTest, CombosSendTheirChoiceAndReadBack) {
     std::vector<std::string> expected = c.lines;
     expected.push_back(kReread);
     EXPECT_THAT(Traffic(), ElementsAreArray(expected)) << c.lines[0];
-    EXPECT_THAT(Calls(), IsEmpty()) << c.lines[0];
   }
   // The repaint shows the record as the instrument answered it.
   EXPECT_EQ(Wgen.Function, "DC");
@@ -421,7 +415,6 @@ TEST_F(WgenFormTest, SetWgenSendsTheEditedGroup) {
     std::vector<std::string> expected = c.lines;
     expected.push_back(kReread);
     EXPECT_THAT(Traffic(), ElementsAreArray(expected)) << c.what;
-    EXPECT_THAT(Calls(), IsEmpty()) << c.what;
     EXPECT_EQ(Wgen.Function, c.function) << c.what;
     c.shows(f);
     dialogs::UnloadWgenForm();
@@ -470,7 +463,7 @@ TEST_F(WgenFormTest, ModulationSpinsSendTheirTextOnMouseUp) {
   SpinStep(f->sspNoise, true);  // 10 -> 11 on the arrow's release
   EXPECT_THAT(Sent(), ElementsAre(":WGEN:MODulation:AM:DEPTh  50", ":WGEN:MODulation:NOISe 10",
                                   ":WGEN:MODulation:FUNCtion:RAMP:SYMMetry 75", ":WGEN:MODulation:NOISe 11"));
-  EXPECT_THAT(Calls(), IsEmpty());
+  EXPECT_EQ(Sent(true), Sent());  // nor any read-back
   // Out of 0..100 or no number: nothing reaches the instrument.
   Mark();
   SpinTo(f->sspAMDEPTh, "150");
@@ -563,8 +556,7 @@ TEST_F(WgenFormTest, ResetAsksAndCancelSendsNothing) {
   EXPECT_EQ(ui.boxes[0].icon, platform::MsgIcon::Question);
   EXPECT_EQ(ui.boxes[0].title, "Veltrane");
   f->cmdReset->click();
-  EXPECT_THAT(Sent(), ElementsAre(":WGEN:RST"));
-  EXPECT_THAT(Calls(), IsEmpty());  // no read-back after the reset
+  EXPECT_THAT(Sent(true), ElementsAre(":WGEN:RST"));  // no read-back after the reset
 }
 
 TEST_F(WgenFormTest, ButtonsAutoscaleSweepRefreshAndExit) {
@@ -586,8 +578,6 @@ TEST_F(WgenFormTest, ButtonsAutoscaleSweepRefreshAndExit) {
   ASSERT_FALSE(traffic.empty());
   EXPECT_EQ(traffic.back(), kReread);  // after the sweep
   EXPECT_GT(acquisition::NumPoints[1], 0);  // channel 1 downloaded
-  // The status poll and the trigger sweep are real: no stand-in is called.
-  EXPECT_THAT(Calls(), IsEmpty());
   Mark();
   f->cmdRefresh->click();
   EXPECT_THAT(Traffic(), ElementsAre(kReread));
@@ -600,7 +590,6 @@ TEST_F(WgenFormTest, ButtonsAutoscaleSweepRefreshAndExit) {
   // The sweep is the last thing the panel does: it ends by running the
   // instrument again, which the status poll found running.
   EXPECT_EQ(traffic.back(), ":RUN");
-  EXPECT_THAT(Calls(), IsEmpty());
   EXPECT_FALSE(WgenFormOpen);
   EXPECT_EQ(dialogs::WgenForm(), nullptr);
   Mark();

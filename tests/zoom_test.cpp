@@ -5,8 +5,8 @@
 #include "acquisition/zoom.h"
 #include "instrument/link.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "main_window/startup.h"
+#include "platform/numbers.h"
 #include "support/cursor_fixture.h"
 #include "support/sim_link.h"
 
@@ -15,12 +15,6 @@ namespace {
 using Kind = platform::PictureCall::Kind;
 using namespace acquisition;
 using Calls = std::vector<std::string>;
-
-Calls Take() {
-  Calls c = calllog::Calls();
-  calllog::ResetCalls();
-  return c;
-}
 
 class ZoomTest : public CursorTest {
  protected:
@@ -179,7 +173,6 @@ TEST_F(ZoomTest, SpanOfTheStoredSpectrum) {
     Spectrum();
     CenterBin = 0;
     frmKeysight::lblScreen.SetCaption("");
-    Take();
     SetSpectrumSpan(c.centre, c.span);
     EXPECT_EQ(ZoomStart, c.start) << c.centre << " " << c.span;
     EXPECT_EQ(ZoomEnd, c.end) << c.centre << " " << c.span;
@@ -200,7 +193,6 @@ TEST_F(ZoomTest, SpanOfTheStoredSpectrum) {
   EXPECT_EQ(ZoomEnd, 512);
   Spectrum();
   instrument::ScopeView = true;
-  Take();
   SetSpectrumSpan(100, 50);
   EXPECT_EQ(ZoomEnd, 512);
   EXPECT_EQ(link.Sent(), none);
@@ -213,7 +205,6 @@ TEST_F(ZoomTest, SpectrumZoomAboutCursorL) {
   FreqStart = 50000;
   FreqStop = 150000;
   frmKeysight::lblScreen.SetCaption("old");
-  Take();
   Zoom(0);  // half of the shown 100 kHz about 100 kHz
   EXPECT_EQ(ZoomStart, 77);
   EXPECT_EQ(ZoomEnd, 128);
@@ -229,12 +220,16 @@ TEST_F(ZoomTest, SpectrumZoomAboutCursorL) {
   // Offline the channel's data must be valid; it must have samples.
   instrument::Connected = false;
   instrument::Channels[1].DataValid = false;
+  const int32_t start = ZoomStart, end = ZoomEnd;
   Zoom(0);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(ZoomStart, start);
+  EXPECT_EQ(ZoomEnd, end);
   instrument::Channels[1].DataValid = true;
   NumPoints[1] = 0;
   Zoom(0);
-  EXPECT_EQ(Take(), Calls{});
+  EXPECT_EQ(ZoomStart, start);
+  EXPECT_EQ(ZoomEnd, end);
+  EXPECT_EQ(link.Sent(), Calls{});
 }
 
 class BandwidthTest : public ZoomTest {
@@ -246,7 +241,6 @@ class BandwidthTest : public ZoomTest {
     Spectrum();
     SampleRateK = 100000;
     FreqStop = 50e6;
-    Take();
   }
   static void Ribbon(bool on, const std::string& stop) {
     frmKeysight::txtMHz[2].SetText(stop);
@@ -292,7 +286,6 @@ TEST_F(BandwidthTest, StopBoxInTheUsersLocale) {
   EXPECT_EQ(link.Sent(), SpanLines("6250000", "12500000"));
   Ribbon(true, "viel");  // not a number: no band, nothing changes
   EXPECT_DOUBLE_EQ(BwLimitMHz, 0);
-  EXPECT_EQ(Take(), Calls{});
   EXPECT_EQ(link.Sent(), Calls{});
 }
 
@@ -304,7 +297,6 @@ TEST_F(BandwidthTest, SplitDisplayResweepsAndStartUpIsIgnored) {
   instrument::MdiSpectrumOn = true;
   instrument::OfflineTriggerChannel = 1;
   Ribbon(true, "20");
-  EXPECT_EQ(Take(), Calls{});
   EXPECT_FALSE(frmKeysight::txtMHz[2].Enabled());
   EXPECT_TRUE(instrument::ScopeView);
   EXPECT_EQ(ZoomStart, 0);
@@ -312,7 +304,6 @@ TEST_F(BandwidthTest, SplitDisplayResweepsAndStartUpIsIgnored) {
   instrument::ScopeView = false;
   ZoomEnd = 512;
   Ribbon(false, "20");
-  EXPECT_EQ(Take(), Calls{});
   EXPECT_TRUE(frmKeysight::txtMHz[2].Enabled());
   EXPECT_TRUE(instrument::ScopeView);
   EXPECT_EQ(ZoomEnd, 1023);
@@ -321,7 +312,6 @@ TEST_F(BandwidthTest, SplitDisplayResweepsAndStartUpIsIgnored) {
   mainwin::Loading = true;
   BwLimitMHz = 33;
   Ribbon(true, "20");
-  EXPECT_EQ(Take(), Calls{});
   EXPECT_DOUBLE_EQ(BwLimitMHz, 33);
   mainwin::Loading = false;
 }

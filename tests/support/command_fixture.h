@@ -1,15 +1,14 @@
 #pragma once
 // A link to the simulated oscilloscope for driving the setters, the feature
 // commands and the status poll directly: what the instrument received since
-// the last look (without the error drain's queries) and which stand-ins the
-// code called (the sweep and the read-backs, until they are built).
+// the last look (without the error drain's queries) and which read-backs and
+// sweeps it ran.
 #include <string>
 #include <vector>
 
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
-#include "support/call_log.h"
 #include "support/scopesim_fixture.h"
 
 using Lines = std::vector<std::string>;
@@ -43,7 +42,7 @@ class CommandTest : public ScopeSimTest {
     out.swap(own_);
     return out;
   }
-  // Calls of the stand-ins and the read-backs and sweeps seen, in order.
+  // The read-backs and sweeps seen, in order.
   Lines Taken() {
     Pull();
     Lines out;
@@ -70,8 +69,6 @@ class CommandTest : public ScopeSimTest {
 
  private:
   void Pull() {
-    for (auto& c : calllog::Calls()) calls_.push_back(c);
-    calllog::ResetCalls();
     const Lines all = Received();
     std::vector<Lines> blocks;
     for (size_t i = seen_; i < all.size(); ++i) {

@@ -40,7 +40,7 @@ class MainWindowTest : public StateTest {
     m->popup(QPoint(0, 0));
     m->hide();
   }
-  // The calls made since the last Take.
+  // The calls noted down since the last Take.
   std::vector<std::string> Take() {
     std::vector<std::string> c = calllog::Calls();
     calllog::ResetCalls();
