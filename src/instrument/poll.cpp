@@ -45,9 +45,9 @@ int16_t ToBitElement(double q) {
 
 // Run bit of the operation condition register, from its query's answer.
 int16_t QueryRunBit() {
-  std::array<int16_t, 16> operBits{};
-  SplitBits(15, platform::LeadingNumber(QueryString(":OPERegister:CONDition?")), operBits);
-  return operBits[kRunBit] == 1 ? 1 : 0;
+  std::array<int16_t, 16> OperBits{};
+  SplitBits(15, platform::LeadingNumber(QueryString(":OPERegister:CONDition?")), OperBits);
+  return OperBits[kRunBit] == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -79,17 +79,17 @@ void PollStatus(bool enabled) {
   QueryString(":AER?");  // read and not used
   const double esr = platform::LeadingNumber(QueryString("*ESR?"));  // the read clears it
   const double oper = platform::LeadingNumber(QueryString(":OPERegister:CONDition?"));
-  std::array<int16_t, 9> esrBits{};
-  std::array<int16_t, 16> operBits{};
-  SplitByteBits(esr, esrBits);
-  SplitBits(15, oper, operBits);
-  const int16_t run = operBits[kRunBit] == 1 ? 1 : 0;
+  std::array<int16_t, 9> EsrBits{};
+  std::array<int16_t, 16> OperBits{};
+  SplitByteBits(esr, EsrBits);
+  SplitBits(15, oper, OperBits);
+  const int16_t run = OperBits[kRunBit] == 1 ? 1 : 0;
   {
     mainwin::ToolbarBusyScope busy;  // the read-back polls while holding it
     frmKeysight::SSActiveToolBars1.SetState("ID_Run", run);
   }
   RunState = run;
-  if (esrBits[kUserRequest] == 1) {
+  if (EsrBits[kUserRequest] == 1) {
     frmKeysight::shaActivity.SetFillColor(kLampRed);
     if (AutoRefresh) acquisition::ID_Sweep(RunState == 1);
   }
