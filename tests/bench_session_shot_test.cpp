@@ -134,6 +134,8 @@ TEST_F(BenchSession, ClicksThroughAWholeSession) {
   EXPECT_TRUE(display::Markers[0].Active);
   // Channel 1 is a 1 V sine: 0.707 V RMS, -3.01 dBV.
   EXPECT_NEAR(display::Markers[0].Value, -3.01, 0.05);
+  // At 1 kHz, within one bin of the record's resolution.
+  EXPECT_NEAR(display::Markers[0].Frequency, 1000, acquisition::SampleRateK * 1000 / acquisition::NumPoints[1] + 1);
   Shot("05_autopeak.png");
 
   ClickTo("ID_MDI", 1);

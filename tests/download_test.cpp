@@ -109,6 +109,22 @@ TEST_F(DownloadTest, ThePointRule) {
   EXPECT_EQ(PointRequest(true, 1 << 30, 0), 256);
 }
 
+// A million points at 1 GSa/s over a screen of 1 ms come back as 2^19 samples
+// spread over the whole millisecond: the record's rate is what its samples
+// have, so a 1 kHz tone reads 1 kHz in the spectrum.
+TEST_F(DownloadTest, AThinnedOutRecordCarriesItsOwnRate) {
+  Acquire(1000000, 1e9, 1e-4);
+  DownloadWaveform(1, false, false, false);
+  ASSERT_EQ(NumPoints[1], 524288);
+  EXPECT_DOUBLE_EQ(SampleRateK, 1 / XIncrement[1] / 1000);
+  EXPECT_NEAR(SampleRateK, 524288, 1);
+  EXPECT_NEAR((Times[1][524287] - Times[1][0]) * SampleRateK * 1000, 524287, 1);
+  // An unthinned record keeps the acquisition rate as answered.
+  Acquire(2000, 1e6, 2e-4);
+  DownloadWaveform(1, false, false, false);
+  EXPECT_EQ(SampleRateK, 1000);
+}
+
 TEST_F(DownloadTest, TimeBaseUpToTwoTenthsOfASecond) {
   Acquire(1000, 1e3, .2);
   DownloadWaveform(1, true, false, false);

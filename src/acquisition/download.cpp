@@ -103,6 +103,14 @@ void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digiti
   YIncrement = Preamble[7];
   YOrigin[ch] = Preamble[8];
   YReference[ch] = *yReference;
+  // A request below the acquired record comes back thinned out over the same
+  // time: its samples then lie further apart than the acquisition rate says,
+  // and the spectrum must take the record's own rate or every frequency is
+  // scaled by the thinning factor.
+  if (XIncrement[ch] > 0) {
+    const double recordRateK = 1 / XIncrement[ch] / 1000;
+    if (recordRateK < SampleRateK * 0.995) SampleRateK = recordRateK;
+  }
 
   const int32_t b = QueryBlock(":WAVeform:DATA?");
   auto& info = Channels[ch];
