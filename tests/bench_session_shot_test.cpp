@@ -11,12 +11,17 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
+#include "acquisition/transform_length.h"
+#include "acquisition/zoom.h"
 #include "dialogs/wgen_form.h"
 #include "display/cursors.h"
 #include "display/layout.h"
@@ -173,6 +178,29 @@ TEST_F(BenchSession, ClicksThroughAWholeSession) {
   ui.fileAnswers = {(dir.path() + "/screen.bmp").toStdString()};
   Click("ID_ScreenShoot");
   Shot("12_screen_image.png");
+
+  if (auto* tabs = window->findChild<QTabWidget*>()) {
+    tabs->setCurrentIndex(1);
+    Shot("12_screen_shoot_tab.png");
+    tabs->setCurrentIndex(0);
+  }
+
+  // Channel 3's two tones: 0.6 V at 3 kHz (-7.44 dBV) and 0.3 V at 7.5 kHz.
+  SSActiveToolBars1.SetListIndex("ID_AVG", 0);
+  Click("ID_FFT3");
+  // The record holds three periods of 3 kHz: bin 3.
+  const double bin = acquisition::SampleRateK * 1000 / acquisition::FftLength;
+  EXPECT_NEAR(bin, 1000, 1);
+  ASSERT_GT(acquisition::SpectrumLevels.size(), 10u);
+  EXPECT_NEAR(acquisition::SpectrumLevels[3], -7.44, 0.1);
+  EXPECT_LT(acquisition::SpectrumLevels[5], acquisition::SpectrumLevels[7]);  // the 7.5 kHz tone
+  EXPECT_NEAR(acquisition::SpectrumLevels[7], acquisition::SpectrumLevels[8], 0.5);
+  // The search starts right of cursor L, still where the time view left it.
+  Click("ID_AutoPeak");
+  Click("ID_ZoomP");
+  Click("ID_ZoomP");
+  Shot("12_two_tones.png");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
 
   ClickTo("ID_Remote", 0);
   EXPECT_FALSE(instrument::Connected);
