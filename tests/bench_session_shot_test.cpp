@@ -182,6 +182,11 @@ TEST_F(BenchSession, ClicksThroughAWholeSession) {
   if (auto* tabs = window->findChild<QTabWidget*>()) {
     tabs->setCurrentIndex(1);
     Shot("12_screen_shoot_tab.png");
+    // The instrument's whole 800 x 480 image, not the corner that fitted
+    // the page before it was first shown: its title bar runs across.
+    const QImage& shown = frmKeysight::picKeysight.Image();
+    ASSERT_GE(shown.width(), 800);
+    EXPECT_EQ(shown.pixel(700, 2), shown.pixel(2, 2));
     tabs->setCurrentIndex(0);
   }
 

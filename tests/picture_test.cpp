@@ -36,6 +36,22 @@ TEST(PictureTest, SizesAreInTwipsAndResizeKeepsTheDrawing) {
   EXPECT_EQ(At(p, 110, 45), 0x00FF00u);  // new area takes the background colour
 }
 
+// A picture set while the surface is small (a tab page never shown keeps a
+// widget's first size) shows whole once the surface has grown.
+TEST(PictureTest, APictureSetWhileSmallShowsWholeAfterGrowing) {
+  Picture tab(100, 30);
+  QImage shot(800, 480, QImage::Format_RGB32);
+  shot.fill(QColor(0, 0, 255));
+  tab.SetPicture(shot);
+  tab.SetForeColor(0x00FF00);
+  tab.Line(15 * 5, 15 * 5, 15 * 5, 15 * 5);  // drawn over the picture
+  tab.SetBackColor(0x000000);
+  tab.Resize(900, 500);
+  EXPECT_EQ(At(tab, 799, 479), 0xFF0000u);  // the picture's far corner
+  EXPECT_EQ(At(tab, 5, 5), 0x00FF00u);      // the drawing stays on top
+  EXPECT_EQ(At(tab, 850, 490), 0u);         // beyond the picture: background
+}
+
 TEST(PictureTest, LinesCoverBothEndsAndBoxesTheirCorners) {
   Picture p(50, 50);
   p.SetForeColor(0xFFFFFF);

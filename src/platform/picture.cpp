@@ -58,9 +58,12 @@ Picture::Picture(int widthPx, int heightPx) : image_(NewImage(widthPx, heightPx,
 void Picture::Resize(int widthPx, int heightPx) {
   if (widthPx == image_.width() && heightPx == image_.height()) return;
   QImage next = NewImage(widthPx, heightPx, backColor_);
-  if (!next.isNull() && !image_.isNull()) {
+  if (!next.isNull() && (!image_.isNull() || !picture_.isNull())) {
     QPainter p(&next);
-    p.drawImage(0, 0, image_);
+    // The picture is the surface's own, whole at any size: one set while the
+    // surface was smaller (a tab not shown yet) appears in full once it grows.
+    if (!picture_.isNull()) p.drawImage(0, 0, picture_);
+    if (!image_.isNull()) p.drawImage(0, 0, image_);
   }
   image_ = next;
   Changed();
