@@ -44,6 +44,7 @@ class BenchSession : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
+    cwd = QDir::currentPath();  // saving a data file moves into the data folder
     QDir(home.path()).mkpath("runtime");
     QFile::setPermissions(home.filePath("runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -67,8 +68,10 @@ class BenchSession : public MainWindowTest {
     mainwin::ReleaseInstanceLock();
     dataEnv.reset();
     runtimeEnv.reset();
+    QDir::setCurrent(cwd);
     MainWindowTest::TearDown();
   }
+  QString cwd;
   void Keep(const QImage& img, const char* name) {
     if (const char* dir = std::getenv("VELTRANE_SHOT_DIR")) img.save(QDir(dir).filePath(name));
   }

@@ -253,15 +253,33 @@ TEST_F(OfflineSweepTest, AChannelWithoutSamplesIsNotMarkedValid) {
 }
 
 TEST_F(OfflineSweepTest, TheSplitDisplayKeepsItsCentreAndSpan) {
+  using namespace frmKeysight;
   instrument::MdiSpectrumOn = true;
-  frmKeysight::ssrBW.SetValue(true);
+  ssrBW.SetValue(true);
+  fraActivity.SetVisible(false);
   ID_Sweep(true);
-  EXPECT_FALSE(frmKeysight::txtMHz[0].Enabled());
-  EXPECT_FALSE(frmKeysight::txtMHz[1].Enabled());
-  EXPECT_FALSE(frmKeysight::txtMHz[2].Enabled());
-  frmKeysight::ssrBW.SetValue(false);
+  EXPECT_TRUE(fraFFT.Visible());
+  EXPECT_FALSE(fraVISA.Visible());
+  EXPECT_TRUE(fraActivity.Visible());
+  EXPECT_FALSE(txtMHz[0].Enabled());
+  EXPECT_FALSE(txtMHz[1].Enabled());
+  EXPECT_FALSE(cmdSet[1].Enabled());
+  EXPECT_FALSE(txtMHz[2].Enabled());
+  ssrBW.SetValue(false);
   ID_Sweep(true);
-  EXPECT_TRUE(frmKeysight::txtMHz[2].Enabled());
+  EXPECT_TRUE(txtMHz[2].Enabled());
+}
+
+// After a spectrum the time view brings the command panel back.
+TEST_F(OfflineSweepTest, TheTimeViewShowsTheCommandPanel) {
+  using namespace frmKeysight;
+  instrument::MdiSpectrumOn = false;
+  fraFFT.SetVisible(true);
+  fraVISA.SetVisible(false);
+  ID_Sweep(true);
+  EXPECT_FALSE(fraFFT.Visible());
+  EXPECT_TRUE(fraVISA.Visible());
+  EXPECT_TRUE(fraActivity.Visible());
 }
 
 TEST_F(OfflineSweepTest, ResetDataBuffersMarksEverythingInvalidAndKeepsTheArrays) {

@@ -47,12 +47,22 @@ void SetCursorSources(int16_t channel) {
 
 // The split display keeps its centre and span for the spectrum half; only
 // the stop box follows the bandwidth-limit ribbon.
+// The time view shows the command panel; the split display keeps the FFT
+// panel with only its bandwidth limit to edit.
 void ShowPanels() {
-  using frmKeysight::txtMHz;
-  if (!instrument::MdiSpectrumOn) return;
-  txtMHz[0].SetEnabled(false);
-  txtMHz[1].SetEnabled(false);
-  txtMHz[2].SetEnabled(!frmKeysight::ssrBW.Value());
+  using namespace frmKeysight;
+  if (instrument::MdiSpectrumOn) {
+    fraFFT.SetVisible(true);
+    fraVISA.SetVisible(false);
+    txtMHz[0].SetEnabled(false);
+    txtMHz[1].SetEnabled(false);
+    cmdSet[1].SetEnabled(false);
+    txtMHz[2].SetEnabled(!ssrBW.Value());
+  } else {
+    fraFFT.SetVisible(false);
+    fraVISA.SetVisible(true);
+  }
+  fraActivity.SetVisible(true);
 }
 
 // Downloads the channels in order; false when the instrument stopped
