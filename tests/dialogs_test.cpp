@@ -455,7 +455,9 @@ TEST_F(PlatformControlTest, ComboAndRibbonRaiseTheirClickFromUserAndCode) {
   combo.SetListIndex(1);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(combo.Text(), "B");
-  combo.SetListIndex(7);  // outside the list: no entry
+  EXPECT_FALSE(combo.SetListIndex(7));  // outside the list: kept, no click
+  EXPECT_EQ(combo.ListIndex(), 1);
+  combo.SetListIndex(-1);  // no entry
   EXPECT_EQ(combo.ListIndex(), -1);
   Type(&combo, "A");
   EXPECT_EQ(combo.Text(), "A");
@@ -489,10 +491,10 @@ TEST_F(PlatformControlTest, ComboAndRibbonRaiseTheirClickFromUserAndCode) {
   platform::SpinEdit spin;
   int changes = 0;
   spin.onChange = [&] { ++changes; };
-  spin.setRange(0, 10);
-  spin.SetValue(4);
-  spin.stepUp();
-  EXPECT_EQ(spin.Value(), 5);
+  spin.SetRange(0, 10);
+  spin.SetText("4");
+  spin.upButton()->click();
+  EXPECT_EQ(spin.Number(), 5);
   EXPECT_EQ(changes, 2);
 }
 

@@ -67,7 +67,7 @@ class MathFormTest : public ScopeSimTest {
 TEST_F(MathFormTest, EachComboSendsItsChoiceAndReadsBack) {
   struct Case {
     const char* what;
-    platform::Combo* frmMath::*single;
+    platform::ComboBox* frmMath::*single;
     int arrayIndex;  // for the combo arrays, else -1
     bool sourceArray;
     int entry;
@@ -91,7 +91,7 @@ TEST_F(MathFormTest, EachComboSendsItsChoiceAndReadsBack) {
   };
   for (const Case& c : cases) {
     frmMath form;
-    platform::Combo* combo = c.single         ? form.*c.single
+    platform::ComboBox* combo = c.single         ? form.*c.single
                              : c.sourceArray ? form.cboSource[c.arrayIndex]
                                              : form.cboOperation[c.arrayIndex];
     Mark();
@@ -207,6 +207,9 @@ TEST_F(MathFormTest, ShowMathStateMapsAnswersAndLeavesUnknownOnes) {
   EXPECT_EQ(TextOf(form.txtScale[1]), "4");
   EXPECT_EQ(TextOf(form.txtScale[2]), "1.5");
   EXPECT_FALSE(form.ScaleChanged);  // the repaint is no edit
+  // The combos raise their click when the repaint sets them; none of it is
+  // sent as a choice.
+  EXPECT_THAT(Sent(), IsEmpty());
 }
 
 TEST_F(MathFormTest, OkWithoutEditsSendsNothing) {

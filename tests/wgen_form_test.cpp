@@ -246,7 +246,7 @@ TEST_F(WgenFormTest, ModulationRepaint) {
 
 TEST_F(WgenFormTest, CombosSendTheirChoiceAndReadBack) {
   struct Case {
-    platform::Combo* frmWGEN::*combo;
+    platform::ComboBox* frmWGEN::*combo;
     int entry;
     std::vector<std::string> lines;
   };
@@ -278,6 +278,27 @@ TEST_F(WgenFormTest, CombosSendTheirChoiceAndReadBack) {
   // "----" is no waveform: nothing is sent, nothing read.
   Mark();
   Pick(f->cboFunction, 6);
+  EXPECT_THAT(Sent(true), IsEmpty());
+}
+
+// The ribbons and combos raise their click when the repaint sets them, as
+// when the user acts; the repaint still sends nothing.
+TEST_F(WgenFormTest, RepaintSetsEveryControlAndSendsNothing) {
+  frmWGEN* f = Open();
+  const bool output = f->ssrWGEN->Value();
+  const bool running = f->ssrRun->Value();
+  Wgen.Output = !output;
+  instrument::RunState = running ? 0 : 1;
+  Wgen.Function = "RAMP";
+  Wgen.ModState = 1;
+  Wgen.ModType = "FM";
+  Wgen.ModFunction = "SQU";
+  Wgen.OutputLoad = "FIFT";
+  f->ShowWgenState();
+  EXPECT_EQ(f->ssrWGEN->Value(), !output);
+  EXPECT_EQ(f->ssrRun->Value(), !running);
+  EXPECT_EQ(f->cboOUTPutLOAD->ListIndex(), 1);
+  EXPECT_FALSE(f->Updating);
   EXPECT_THAT(Sent(true), IsEmpty());
 }
 
@@ -456,7 +477,7 @@ TEST_F(WgenFormTest, UnitChangeShowsTheSameFrequencyAndSendsNothing) {
 
 TEST_F(WgenFormTest, ModulationSpinsSendTheirTextOnMouseUp) {
   frmWGEN* f = Open();
-  for (platform::Spin* s : {f->sspAMDEPTh, f->sspNoise, f->sspRAMPSYMMetry}) s->setEnabled(true);
+  for (platform::SpinEdit* s : {f->sspAMDEPTh, f->sspNoise, f->sspRAMPSYMMetry}) s->setEnabled(true);
   SpinTo(f->sspAMDEPTh, "50");
   SpinTo(f->sspNoise, "10");
   SpinTo(f->sspRAMPSYMMetry, "75");

@@ -23,7 +23,7 @@ namespace {
 
 using instrument::MathPrefix;
 
-void Fill(platform::Combo* c, const std::vector<const char*>& items) {
+void Fill(platform::ComboBox* c, const std::vector<const char*>& items) {
   c->clear();
   for (const char* t : items) c->addItem(QString::fromLatin1(t));
 }
@@ -35,7 +35,7 @@ int IndexOf(const std::string& text, const std::vector<const char*>& answers) {
   return -1;
 }
 
-void Select(platform::Combo* c, int index) {
+void Select(platform::ComboBox* c, int index) {
   if (index >= 0) c->SetListIndex(index);  // outside the list: left as it is
 }
 
@@ -66,16 +66,16 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
   // Function, operation and sources.
   auto* fn = new QGroupBox("Function", this);
   auto* g = new QGridLayout(fn);
-  cboFunc = new platform::Combo(fn);
+  cboFunc = new platform::ComboBox(fn);
   Fill(cboFunc, {"FUNC1", "FUNC2"});
-  cboOperation[0] = new platform::Combo(fn);
+  cboOperation[0] = new platform::ComboBox(fn);
   Fill(cboOperation[0], {"ADD", "SUBTract", "MULTiply", "DIVide", "FFT"});
-  cboSource[0] = new platform::Combo(fn);
+  cboSource[0] = new platform::ComboBox(fn);
   Fill(cboSource[0], {"CHAN1", "CHAN2", "CHAN3", "CHAN4", "GOFT"});
-  cboSource[1] = new platform::Combo(fn);
+  cboSource[1] = new platform::ComboBox(fn);
   Fill(cboSource[1], {"CHAN1", "CHAN2", "CHAN3", "CHAN4", "NONE"});
   const char* fnLabels[] = {"Function #", "Operation", "Source 1", "Source 2"};
-  platform::Combo* fnCombos[] = {cboFunc, cboOperation[0], cboSource[0], cboSource[1]};
+  platform::ComboBox* fnCombos[] = {cboFunc, cboOperation[0], cboSource[0], cboSource[1]};
   for (int i = 0; i < 4; ++i) {
     g->addWidget(new QLabel(fnLabels[i], fn), 0, i);
     g->addWidget(fnCombos[i], 1, i);
@@ -85,14 +85,14 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
   // The g(t) stage.
   auto* goft = new QGroupBox("G(t)", this);
   auto* gg = new QGridLayout(goft);
-  cboOperation[1] = new platform::Combo(goft);
+  cboOperation[1] = new platform::ComboBox(goft);
   Fill(cboOperation[1], {"ADD", "SUBTract", "MULTiply"});
-  cboSource[2] = new platform::Combo(goft);
+  cboSource[2] = new platform::ComboBox(goft);
   Fill(cboSource[2], {"CHAN1", "CHAN2", "CHAN3", "CHAN4"});
-  cboSource[3] = new platform::Combo(goft);
+  cboSource[3] = new platform::ComboBox(goft);
   Fill(cboSource[3], {"CHAN1", "CHAN2", "CHAN3", "CHAN4"});
   const char* gLabels[] = {"GOFT = G(t)", "G(t) Source 1", "G(t) Source 2"};
-  platform::Combo* gCombos[] = {cboOperation[1], cboSource[2], cboSource[3]};
+  platform::ComboBox* gCombos[] = {cboOperation[1], cboSource[2], cboSource[3]};
   for (int i = 0; i < 3; ++i) {
     gg->addWidget(new QLabel(gLabels[i], goft), 0, i);
     gg->addWidget(gCombos[i], 1, i);
@@ -111,16 +111,16 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
     fg->addWidget(new QLabel(fLabels[i], freq), 0, i);
     fg->addWidget(txtMHz[i], 1, i);
   }
-  cmdSet[0] = new platform::Button3D("SetBW Limit", freq);
-  cmdSet[1] = new platform::Button3D("Set Center Frequency and Span", freq);
+  cmdSet[0] = new platform::PictureButton("SetBW Limit", freq);
+  cmdSet[1] = new platform::PictureButton("Set Center Frequency and Span", freq);
   fg->addWidget(cmdSet[1], 2, 0, 1, 2);
   fg->addWidget(cmdSet[0], 2, 2);
   fftRow->addWidget(freq, 1);
   auto* fftType = new QGroupBox("FFT", this);
   auto* tg = new QGridLayout(fftType);
-  cboVType = new platform::Combo(fftType);
+  cboVType = new platform::ComboBox(fftType);
   Fill(cboVType, {"DECibel", "VRMS"});
-  cboWindow = new platform::Combo(fftType);
+  cboWindow = new platform::ComboBox(fftType);
   Fill(cboWindow, {"RECTangular", "HANNing", "FLATtop", "BHARris"});
   tg->addWidget(new QLabel("Vert. Scale", fftType), 0, 0);
   tg->addWidget(cboVType, 1, 0);
@@ -138,13 +138,13 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
     sg->addWidget(new QLabel(sLabels[i], scales), 0, i);
     sg->addWidget(txtScale[i], 1, i);
   }
-  cmdSet[2] = new platform::Button3D("Set Offset Range Reference", scales);
+  cmdSet[2] = new platform::PictureButton("Set Offset Range Reference", scales);
   sg->addWidget(cmdSet[2], 2, 0, 1, 3);
   top->addWidget(scales);
 
   auto* buttons = new QHBoxLayout;
-  cmdOk = new platform::Button3D("&OK", this);
-  cmdCancel = new platform::Button3D("&Cancel", this);
+  cmdOk = new platform::PictureButton("&OK", this);
+  cmdCancel = new platform::PictureButton("&Cancel", this);
   cmdOk->setDefault(false);
   cmdOk->setAutoDefault(false);
   cmdCancel->setAutoDefault(false);
@@ -154,13 +154,13 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(cmdCancel);
   top->addLayout(buttons);
 
-  connect(cboFunc, &platform::Combo::Click, this, [this](int) { cboFunc_Click(); });
+  cboFunc->onClick = [this] { cboFunc_Click(); };
   for (int i = 0; i < 2; ++i)
-    connect(cboOperation[i], &platform::Combo::Click, this, [this, i](int) { cboOperation_Click(i); });
+    cboOperation[i]->onClick = [this, i] { cboOperation_Click(i); };
   for (int i = 0; i < 4; ++i)
-    connect(cboSource[i], &platform::Combo::Click, this, [this, i](int) { cboSource_Click(i); });
-  connect(cboVType, &platform::Combo::Click, this, [this](int) { cboVType_Click(); });
-  connect(cboWindow, &platform::Combo::Click, this, [this](int) { cboWindow_Click(); });
+    cboSource[i]->onClick = [this, i] { cboSource_Click(i); };
+  cboVType->onClick = [this] { cboVType_Click(); };
+  cboWindow->onClick = [this] { cboWindow_Click(); };
   for (int i = 0; i < 3; ++i) {
     connect(cmdSet[i], &QPushButton::clicked, this, [this, i] { cmdSet_Click(i); });
     connect(txtMHz[i], &QLineEdit::textChanged, this, [this, i] { txtMHz_Change(i); });

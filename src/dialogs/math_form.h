@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/panel_widgets.h"
+#include "platform/widgets.h"
 
 class QLineEdit;
 class QLabel;
@@ -27,16 +27,16 @@ class frmMath : public QDialog {
   bool MHzChanged = false;    // centre, span or stop edited, not applied
 
   // Controls.
-  platform::Combo* cboFunc = nullptr;
-  std::array<platform::Combo*, 2> cboOperation{};  // 0 the function, 1 g(t)
-  std::array<platform::Combo*, 4> cboSource{};     // 1, 2, g(t) 1, g(t) 2
-  platform::Combo* cboVType = nullptr;
-  platform::Combo* cboWindow = nullptr;
+  platform::ComboBox* cboFunc = nullptr;
+  std::array<platform::ComboBox*, 2> cboOperation{};  // 0 the function, 1 g(t)
+  std::array<platform::ComboBox*, 4> cboSource{};     // 1, 2, g(t) 1, g(t) 2
+  platform::ComboBox* cboVType = nullptr;
+  platform::ComboBox* cboWindow = nullptr;
   std::array<QLineEdit*, 3> txtMHz{};    // centre, span, stop (MHz)
   std::array<QLineEdit*, 3> txtScale{};  // offset, range, reference
-  std::array<platform::Button3D*, 3> cmdSet{};  // stop, centre and span, scales
-  platform::Button3D* cmdOk = nullptr;
-  platform::Button3D* cmdCancel = nullptr;
+  std::array<platform::PictureButton*, 3> cmdSet{};  // stop, centre and span, scales
+  platform::PictureButton* cmdOk = nullptr;
+  platform::PictureButton* cmdCancel = nullptr;
 
   // Event handlers.
   void Form_Load();

@@ -34,7 +34,7 @@ QPointer<frmWGEN> g_form;  // the open panel
 
 constexpr double kMinPulse = 20 / 1e9;  // 20 ns from 0 and from the period
 
-void Fill(platform::Combo* c, const std::vector<const char*>& items) {
+void Fill(platform::ComboBox* c, const std::vector<const char*>& items) {
   c->clear();
   for (const char* t : items) c->addItem(QString::fromLatin1(t));
 }
@@ -84,11 +84,11 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   // Generator, output and run control.
   auto* head = new QHBoxLayout;
   lblWGEN = Caption("WGEN #", this);
-  cboWGEN = new platform::Combo(this);
+  cboWGEN = new platform::ComboBox(this);
   Fill(cboWGEN, {"WGEN1", "WGEN2"});
-  ssrWGEN = new platform::PanelRibbon("WGEN", this);
+  ssrWGEN = new platform::Ribbon("WGEN", this);
   ssrWGEN->setToolTip("WGEN On/Off");
-  ssrRun = new platform::PanelRibbon("Run/Stop", this);
+  ssrRun = new platform::Ribbon("Run/Stop", this);
   head->addWidget(lblWGEN);
   head->addWidget(cboWGEN);
   head->addSpacing(12);
@@ -103,7 +103,7 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* fg = new QGridLayout(fraFunctions);
   int row = 0;
   lblFunction = Caption("FUNCtion", fraFunctions);
-  cboFunction = new platform::Combo(fraFunctions);
+  cboFunction = new platform::ComboBox(fraFunctions);
   Fill(cboFunction, {"SINusoid", "SQU", "RAMP", "PULSe", "NOISe", "DC", "----"});
   cboFunction->setToolTip("Signal type");
   fg->addWidget(lblFunction, row, 0);
@@ -141,11 +141,11 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   }
   lblValue = Caption("Value", fraFunctions);
   lblValue->setMinimumWidth(120);
-  sspValue = new platform::Spin(fraFunctions);
+  sspValue = new platform::SpinEdit(fraFunctions);
   fg->addWidget(lblValue, row, 0);
   fg->addWidget(sspValue, row++, 1);
   lblOUTPutLOAD = Caption("OUTPut LOAD", fraFunctions);
-  cboOUTPutLOAD = new platform::Combo(fraFunctions);
+  cboOUTPutLOAD = new platform::ComboBox(fraFunctions);
   Fill(cboOUTPutLOAD, {"ONEMeg", "FIFTy"});
   cboOUTPutLOAD->setToolTip("Output Load");
   fg->addWidget(lblOUTPutLOAD, row, 0);
@@ -157,20 +157,20 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* mg = new QGridLayout(fraModulationtype);
   row = 0;
   lblModulation = Caption("TYPE", fraModulationtype);
-  cboModulation = new platform::Combo(fraModulationtype);
+  cboModulation = new platform::ComboBox(fraModulationtype);
   Fill(cboModulation, {"OFF", "AM", "FM", "FSK"});
   cboModulation->setToolTip("Modulation Type On/Off");
   mg->addWidget(lblModulation, row, 0);
   mg->addWidget(cboModulation, row++, 1);
   lblModulationFunction = Caption("FUNCtion", fraModulationtype);
-  cboMODulationFUNCtion = new platform::Combo(fraModulationtype);
+  cboMODulationFUNCtion = new platform::ComboBox(fraModulationtype);
   Fill(cboMODulationFUNCtion, {"SINusoid", "SQUare", "RAMP", "---"});
   cboMODulationFUNCtion->setToolTip("Modulation Function");
   mg->addWidget(lblModulationFunction, row, 0);
   mg->addWidget(cboMODulationFUNCtion, row++, 1);
   struct SpinRow {
     QLabel*& label;
-    platform::Spin*& spin;
+    platform::SpinEdit*& spin;
     const char* caption;
     const char* tip;
   };
@@ -181,7 +181,7 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
       {lblAMDEPTh, sspAMDEPTh, "AM DEPTh (%)", "AM Depth"}};
   for (SpinRow& s : spins) {
     s.label = Caption(s.caption, fraModulationtype);
-    s.spin = new platform::Spin(fraModulationtype);
+    s.spin = new platform::SpinEdit(fraModulationtype);
     s.spin->SetRange(0, 100);
     s.spin->setToolTip(QString::fromLatin1(s.tip));
     mg->addWidget(s.label, row, 0);
@@ -204,23 +204,23 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   top->addLayout(body);
 
   auto* buttons = new QHBoxLayout;
-  cmdSet = new platform::Button3D("Set WGEN", this);
-  cmdRefresh = new platform::Button3D("Refresh", this);
-  cmdAutoScale = new platform::Button3D("Auto scale", this);
-  cmdSweep = new platform::Button3D("Sweep", this);
-  cmdReset = new platform::Button3D("Reset", this);
+  cmdSet = new platform::PictureButton("Set WGEN", this);
+  cmdRefresh = new platform::PictureButton("Refresh", this);
+  cmdAutoScale = new platform::PictureButton("Auto scale", this);
+  cmdSweep = new platform::PictureButton("Sweep", this);
+  cmdReset = new platform::PictureButton("Reset", this);
   cmdReset->setToolTip("Reset WGEN");
-  cmdOk = new platform::Button3D("&Exit", this);
+  cmdOk = new platform::PictureButton("&Exit", this);
   for (auto* b : {cmdSet, cmdRefresh, cmdAutoScale, cmdSweep, cmdReset, cmdOk}) buttons->addWidget(b);
   top->addLayout(buttons);
 
-  connect(cboWGEN, &platform::Combo::Click, this, [this](int) { cboWGEN_Click(); });
-  connect(cboFunction, &platform::Combo::Click, this, [this](int) { cboFunction_Click(); });
-  connect(cboModulation, &platform::Combo::Click, this, [this](int) { cboModulation_Click(); });
-  connect(cboMODulationFUNCtion, &platform::Combo::Click, this, [this](int) { cboMODulationFUNCtion_Click(); });
-  connect(cboOUTPutLOAD, &platform::Combo::Click, this, [this](int) { cboOUTPutLOAD_Click(); });
-  connect(ssrWGEN, &platform::PanelRibbon::Click, this, [this](bool on) { ssrWGEN_Click(on); });
-  connect(ssrRun, &platform::PanelRibbon::Click, this, [this](bool) { ssrRun_Click(); });
+  cboWGEN->onClick = [this] { cboWGEN_Click(); };
+  cboFunction->onClick = [this] { cboFunction_Click(); };
+  cboModulation->onClick = [this] { cboModulation_Click(); };
+  cboMODulationFUNCtion->onClick = [this] { cboMODulationFUNCtion_Click(); };
+  cboOUTPutLOAD->onClick = [this] { cboOUTPutLOAD_Click(); };
+  ssrWGEN->onClick = [this] { ssrWGEN_Click(ssrWGEN->Value()); };
+  ssrRun->onClick = [this] { ssrRun_Click(); };
   connect(unitGroup, &QButtonGroup::idClicked, this, [this](int id) { optFreq_Click(id); });
   connect(txtMHz, &QLineEdit::textChanged, this, [this] { txtMHz_Change(); });
   connect(txtPERiod, &QLineEdit::textChanged, this, [this] { txtPERiod_Change(); });
@@ -228,10 +228,10 @@ frmWGEN::frmWGEN(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(txtVOLTageOFFSet, &QLineEdit::textChanged, this, [this] { txtVOLTageOFFSet_Change(); });
   connect(txtVOLTageHIGH, &QLineEdit::textChanged, this, [this] { txtVOLTageHIGH_Change(); });
   connect(txtVOLTageLOW, &QLineEdit::textChanged, this, [this] { txtVOLTageLOW_Change(); });
-  connect(sspValue, &platform::Spin::MouseUp, this, [this] { sspValue_MouseUp(); });
-  connect(sspAMDEPTh, &platform::Spin::MouseUp, this, [this] { sspAMDEPTh_MouseUp(); });
-  connect(sspNoise, &platform::Spin::MouseUp, this, [this] { sspNoise_MouseUp(); });
-  connect(sspRAMPSYMMetry, &platform::Spin::MouseUp, this, [this] { sspRAMPSYMMetry_MouseUp(); });
+  sspValue->onMouseUp = [this] { sspValue_MouseUp(); };
+  sspAMDEPTh->onMouseUp = [this] { sspAMDEPTh_MouseUp(); };
+  sspNoise->onMouseUp = [this] { sspNoise_MouseUp(); };
+  sspRAMPSYMMetry->onMouseUp = [this] { sspRAMPSYMMetry_MouseUp(); };
   connect(cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
   connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
   connect(cmdAutoScale, &QPushButton::clicked, this, [this] { cmdAutoScale_Click(); });
@@ -371,7 +371,7 @@ void frmWGEN::ShowWgenState() {
     Empty(b);
     b->setEnabled(false);
   }
-  for (platform::Spin* s : {sspAMDEPTh, sspRAMPSYMMetry}) {
+  for (platform::SpinEdit* s : {sspAMDEPTh, sspRAMPSYMMetry}) {
     s->SetText("0");
     s->setEnabled(false);
   }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/panel_widgets.h"
+#include "platform/widgets.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,12 +30,12 @@ class frmWGEN : public QWidget {
 
   // Controls.
   QLabel* lblWGEN = nullptr;
-  platform::Combo* cboWGEN = nullptr;
-  platform::PanelRibbon* ssrWGEN = nullptr;
-  platform::PanelRibbon* ssrRun = nullptr;
+  platform::ComboBox* cboWGEN = nullptr;
+  platform::Ribbon* ssrWGEN = nullptr;
+  platform::Ribbon* ssrRun = nullptr;
   QGroupBox* fraFunctions = nullptr;
   QLabel* lblFunction = nullptr;
-  platform::Combo* cboFunction = nullptr;
+  platform::ComboBox* cboFunction = nullptr;
   QLabel* lblFrequency = nullptr;
   QLineEdit* txtMHz = nullptr;
   std::array<QRadioButton*, 3> optFreq{};  // Hz, kHz, MHz
@@ -50,32 +50,32 @@ class frmWGEN : public QWidget {
   QLabel* lblVOLTageLOW = nullptr;
   QLineEdit* txtVOLTageLOW = nullptr;
   QLabel* lblValue = nullptr;
-  platform::Spin* sspValue = nullptr;
+  platform::SpinEdit* sspValue = nullptr;
   QLabel* lblOUTPutLOAD = nullptr;
-  platform::Combo* cboOUTPutLOAD = nullptr;
+  platform::ComboBox* cboOUTPutLOAD = nullptr;
   QGroupBox* fraModulationtype = nullptr;
   QLabel* lblModulation = nullptr;
-  platform::Combo* cboModulation = nullptr;
+  platform::ComboBox* cboModulation = nullptr;
   QLabel* lblModulationFunction = nullptr;
-  platform::Combo* cboMODulationFUNCtion = nullptr;
+  platform::ComboBox* cboMODulationFUNCtion = nullptr;
   QLabel* Label1 = nullptr;
-  platform::Spin* sspRAMPSYMMetry = nullptr;
+  platform::SpinEdit* sspRAMPSYMMetry = nullptr;
   QLabel* lblModNoise = nullptr;
-  platform::Spin* sspNoise = nullptr;
+  platform::SpinEdit* sspNoise = nullptr;
   QLabel* lblAMDEPTh = nullptr;
-  platform::Spin* sspAMDEPTh = nullptr;
+  platform::SpinEdit* sspAMDEPTh = nullptr;
   QLabel* lblMODFREQuency = nullptr;
   QLineEdit* txtMODFREQuency = nullptr;
   QLabel* lblFMDEViation = nullptr;
   QLineEdit* txtFMDEViation = nullptr;
   QLabel* lblFSKeyRate = nullptr;
   QLineEdit* txtFSKeyRATE = nullptr;
-  platform::Button3D* cmdSet = nullptr;
-  platform::Button3D* cmdRefresh = nullptr;
-  platform::Button3D* cmdAutoScale = nullptr;
-  platform::Button3D* cmdSweep = nullptr;
-  platform::Button3D* cmdReset = nullptr;
-  platform::Button3D* cmdOk = nullptr;
+  platform::PictureButton* cmdSet = nullptr;
+  platform::PictureButton* cmdRefresh = nullptr;
+  platform::PictureButton* cmdAutoScale = nullptr;
+  platform::PictureButton* cmdSweep = nullptr;
+  platform::PictureButton* cmdReset = nullptr;
+  platform::PictureButton* cmdOk = nullptr;
 
   // Event handlers.
   void Form_Load();

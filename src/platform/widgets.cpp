@@ -1,7 +1,13 @@
 #include "platform/widgets.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
+#include <charconv>
 #include <cmath>
 
 #include "platform/controls.h"
@@ -27,15 +33,23 @@ void ComboBox::AddItems(const std::vector<std::string>& items) {
   for (const auto& i : items) addItem(QString::fromStdString(i));
 }
 
-void ComboBox::SetListIndex(int index) {
-  setCurrentIndex(index >= 0 && index < count() ? index : -1);
+bool ComboBox::SetListIndex(int index) {
+  if (index < -1 || index >= count()) return false;
+  setCurrentIndex(index);
   if (onClick) onClick();
+  return true;
 }
 
 std::string ComboBox::Text() const { return currentIndex() < 0 ? std::string() : currentText().toStdString(); }
 
 Ribbon::Ribbon(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
   setCheckable(true);
+  setMinimumHeight(24);
+  // Pressed reads as "on": sunken and tinted.
+  setStyleSheet(
+      "QPushButton { border: 2px outset #d0d0d0; background: #e4e4e4; padding: 2px 8px; }"
+      "QPushButton:checked { border: 2px inset #a0a0a0; background: #a8e0a8; }"
+      "QPushButton:disabled { color: #909090; }");
   // The value changes only through UserClicked/SetValue, so a bound
   // control always holds what the ribbon shows.
   connect(this, &QPushButton::clicked, this, [this](bool) { UserClicked(); });
@@ -64,16 +78,118 @@ void Ribbon::Bind(Toggle& control) {
 
 void Ribbon::UserClicked() { SetValue(!Value()); }
 
+PictureButton::PictureButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+  setMinimumHeight(24);
+}
+
 PictureButton::PictureButton(const QIcon& picture, const QString& caption, QWidget* parent)
     : QPushButton(picture, caption, parent) {
   setIconSize(QSize(16, 16));
 }
 
-SpinEdit::SpinEdit(QWidget* parent) : QDoubleSpinBox(parent) {
-  setKeyboardTracking(false);
-  connect(this, &QDoubleSpinBox::valueChanged, this, [this](double) {
+SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  edit_ = new QLineEdit(this);
+  edit_->setText("0");
+  row->addWidget(edit_, 1);
+  auto* arrows = new QVBoxLayout;
+  arrows->setContentsMargins(0, 0, 0, 0);
+  arrows->setSpacing(0);
+  up_ = new QToolButton(this);
+  down_ = new QToolButton(this);
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up_, down_}) {
+    b->setAutoRepeat(true);
+    b->setFixedSize(16, 11);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->installEventFilter(this);
+    arrows->addWidget(b);
+  }
+  row->addLayout(arrows);
+  edit_->installEventFilter(this);
+  connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+  connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+  connect(edit_, &QLineEdit::textChanged, this, [this] {
     if (onChange) onChange();
   });
+  setFocusProxy(edit_);
+}
+
+std::string SpinEdit::Text() const { return edit_->text().toStdString(); }
+void SpinEdit::SetText(const std::string& text) { edit_->setText(QString::fromStdString(text)); }
+
+std::optional<int> SpinEdit::Number() const {
+  const std::string t = edit_->text().trimmed().toStdString();
+  if (t.empty()) return std::nullopt;
+  int v = 0;
+  const char* first = t.data();
+  if (*first == '+') ++first;
+  auto res = std::from_chars(first, t.data() + t.size(), v);
+  if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+void SpinEdit::SetRange(int min, int max) {
+  min_ = min;
+  max_ = max < min ? min : max;
+}
+
+std::optional<int> SpinEdit::InRange() const {
+  auto v = Number();
+  if (!v || *v < min_ || *v > max_) return std::nullopt;
+  return v;
+}
+
+void SpinEdit::Step(int delta) {
+  // A text that is no number steps from the nearest end of the range.
+  int v = Number().value_or(delta > 0 ? min_ - 1 : max_ + 1);
+  long long next = static_cast<long long>(v) + delta;
+  if (next < min_) next = min_;
+  if (next > max_) next = max_;
+  edit_->setText(QString::number(next));
+}
+
+bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && !inRelease_ && isEnabled() &&
+      (watched == edit_ || watched == up_ || watched == down_)) {
+    // The control finishes its own handling first (an arrow steps on its
+    // release), then the release is reported with the new text.
+    inRelease_ = true;
+    QCoreApplication::sendEvent(watched, event);
+    inRelease_ = false;
+    if (onMouseUp) onMouseUp();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SpinEdit::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ToolTipChange) {
+    edit_->setToolTip(toolTip());
+    up_->setToolTip(toolTip());
+    down_->setToolTip(toolTip());
+  }
+}
+
+std::string LocaleNumberText(double v) {
+  if (!std::isfinite(v)) return std::string();
+  if (v == 0) v = 0;  // no "-0"
+  QLocale loc;
+  loc.setNumberOptions(QLocale::OmitGroupSeparator);
+  return loc.toString(v, 'g', 15).toStdString();
+}
+
+std::optional<double> LocaleNumber(const std::string& text) {
+  const QString t = QString::fromStdString(text).trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double v = QLocale().toDouble(t, &ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 namespace {

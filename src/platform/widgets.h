@@ -1,17 +1,21 @@
 #pragma once
 // Our stand-ins over Qt for the input and button controls of the panels and
 // dialogs: the drop-down edit, the combo and the spin of the input pack, the
-// toggle ribbon and the command button with a picture. Each keeps the
-// behaviour the program relies on: the combo and the ribbon raise their
-// click event both when the user acts and when code sets their value, which
-// is why the forms guard their own writes with an Updating flag.
+// toggle ribbon and the command button (with or without a picture), and the
+// panels' number texts in the user's locale. Each keeps the behaviour the
+// program relies on: the combo and the ribbon raise their click event both
+// when the user acts and when code sets their value, which is why the forms
+// guard their own writes with an Updating flag; the spin acts on the mouse
+// button's release only.
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +38,9 @@ class ComboBox : public QComboBox {
   explicit ComboBox(QWidget* parent = nullptr);
   void AddItems(const std::vector<std::string>& items);
   int ListIndex() const { return currentIndex(); }
-  // Selects the entry (-1: none) and raises the click event.
-  void SetListIndex(int index);
+  // Selects the entry (-1: none) and raises the click event. An index outside
+  // the list changes nothing and raises nothing; false then.
+  bool SetListIndex(int index);
   // The selected entry's text; empty when none is selected.
   std::string Text() const;
   // Raised when the user picks an entry (also the one already selected) and
@@ -43,7 +48,7 @@ class ComboBox : public QComboBox {
   std::function<void()> onClick;
 };
 
-// A two-state ribbon. Free-standing it keeps its own value; bound to a
+// A two-state ribbon (pressed on, released off). Free-standing it keeps its own value; bound to a
 // Toggle control it shows and changes that control's value instead, and the
 // control raises the click.
 class Ribbon : public QPushButton {
@@ -62,21 +67,62 @@ class Ribbon : public QPushButton {
   bool value_ = false;
 };
 
-// A command button carrying a picture beside (or instead of) its caption.
+// A raised command button, carrying a picture beside (or instead of) its
+// caption when it has one.
 class PictureButton : public QPushButton {
  public:
+  explicit PictureButton(const QString& caption, QWidget* parent = nullptr);
   PictureButton(const QIcon& picture, const QString& caption, QWidget* parent = nullptr);
 };
 
-// A number with up and down arrows. onChange is raised on every change of
-// the value, from the user or from code.
-class SpinEdit : public QDoubleSpinBox {
+// A numeric spin: an edit box with up and down arrows. Its text is free (it
+// may be empty while the control shows no value); the arrows step the number
+// by one within the range. onChange is raised on every change of the text,
+// from the user or from code; onMouseUp when the mouse button is released
+// over the control (after an arrow's step), which is where the panels act.
+class SpinEdit : public QWidget {
  public:
   explicit SpinEdit(QWidget* parent = nullptr);
-  double Value() const { return value(); }
-  void SetValue(double v) { setValue(v); }
+
+  std::string Text() const;
+  void SetText(const std::string& text);
+  // The text as a whole number, when it is one.
+  std::optional<int> Number() const;
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  void SetRange(int min, int max);
+  // The text as a whole number inside the range, when it is one.
+  std::optional<int> InRange() const;
+
+  QLineEdit* edit() const { return edit_; }
+  QToolButton* upButton() const { return up_; }
+  QToolButton* downButton() const { return down_; }
+
   std::function<void()> onChange;
+  std::function<void()> onMouseUp;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void Step(int delta);
+  QLineEdit* edit_ = nullptr;
+  QToolButton* up_ = nullptr;
+  QToolButton* down_ = nullptr;
+  int min_ = 0;
+  int max_ = 100;
+  bool inRelease_ = false;
 };
+
+// A number written in the user's locale, without grouping, as the panels
+// show it ("1000", "2,5" in a comma locale); empty for a value that is not
+// finite.
+std::string LocaleNumberText(double v);
+// The number a panel box holds, read in the user's locale (the form in which
+// the panel writes it); surrounding blanks are ignored. Nothing when the text
+// is not a finite number.
+std::optional<double> LocaleNumber(const std::string& text);
 
 // Pictures drawn by the program itself, so no image file has to be found.
 QIcon ClearPicture();  // empties a text box

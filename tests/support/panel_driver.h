@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/panel_widgets.h"
+#include "platform/widgets.h"
 
 namespace paneltest {
 
@@ -55,13 +55,13 @@ inline void MouseClick(QWidget* w) {
 }
 
 // Types a value into the spin, then lets the mouse button go over it.
-inline void SpinTo(platform::Spin* spin, const std::string& text) {
+inline void SpinTo(platform::SpinEdit* spin, const std::string& text) {
   Type(spin->edit(), text);
   MouseClick(spin->edit());
 }
 
 // One step of a spin arrow with the mouse.
-inline void SpinStep(platform::Spin* spin, bool up) { MouseClick(up ? spin->upButton() : spin->downButton()); }
+inline void SpinStep(platform::SpinEdit* spin, bool up) { MouseClick(up ? spin->upButton() : spin->downButton()); }
 
 inline std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
 

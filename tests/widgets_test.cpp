@@ -1,6 +1,6 @@
-// The panels' control stand-ins: what raises their events and what they
-// accept, and the locale number texts of the panel boxes.
-#include "platform/panel_widgets.h"
+// The control stand-ins of the panels and dialogs: what raises their events
+// and what they accept, and the locale number texts of the panel boxes.
+#include "platform/widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@ using namespace paneltest;
 
 namespace {
 
-TEST(PanelWidgets, SpinReportsTheReleaseAfterItsStep) {
-  Spin spin;
+TEST(Widgets, SpinReportsTheReleaseAfterItsStep) {
+  SpinEdit spin;
   spin.SetRange(0, 10);
   spin.SetText("9");
   std::vector<std::string> seen;
-  QObject::connect(&spin, &Spin::MouseUp, [&] { seen.push_back(spin.Text()); });
+  spin.onMouseUp = [&] { seen.push_back(spin.Text()); };
   SpinStep(&spin, true);
   SpinStep(&spin, true);  // stays at the top
   SpinStep(&spin, false);
@@ -39,8 +39,8 @@ TEST(PanelWidgets, SpinReportsTheReleaseAfterItsStep) {
   EXPECT_EQ(spin.Text(), "10");
 }
 
-TEST(PanelWidgets, SpinNumbers) {
-  Spin spin;
+TEST(Widgets, SpinNumbers) {
+  SpinEdit spin;
   spin.SetRange(20, 80);
   struct Case {
     const char* text;
@@ -63,35 +63,42 @@ TEST(PanelWidgets, SpinNumbers) {
   EXPECT_EQ(spin.Max(), 5);
 }
 
-TEST(PanelWidgets, ComboClicksOnlyForTheUsersChoice) {
-  Combo combo;
+TEST(Widgets, ComboClicksForTheUsersChoiceAndForCode) {
+  ComboBox combo;
   combo.addItems({"A", "B", "C"});
   std::vector<int> clicks;
-  QObject::connect(&combo, &Combo::Click, [&](int i) { clicks.push_back(i); });
+  combo.onClick = [&] { clicks.push_back(combo.ListIndex()); };
   EXPECT_TRUE(combo.SetListIndex(2));
-  EXPECT_TRUE(clicks.empty());
-  // An index outside the list keeps the selection instead of blanking it.
+  EXPECT_EQ(clicks, (std::vector<int>{2}));
+  // An index outside the list keeps the selection instead of blanking it,
+  // and raises nothing.
   EXPECT_FALSE(combo.SetListIndex(3));
-  EXPECT_FALSE(combo.SetListIndex(-1));
+  EXPECT_FALSE(combo.SetListIndex(-2));
   EXPECT_EQ(combo.Text(), "C");
+  EXPECT_EQ(clicks.size(), 1u);
   Pick(&combo, 0);
   Pick(&combo, 0);  // choosing the shown entry again is a choice too
-  EXPECT_EQ(clicks, (std::vector<int>{0, 0}));
+  EXPECT_EQ(clicks, (std::vector<int>{2, 0, 0}));
+  // -1 selects nothing, as code may ask.
+  EXPECT_TRUE(combo.SetListIndex(-1));
+  EXPECT_EQ(combo.Text(), "");
+  EXPECT_EQ(clicks, (std::vector<int>{2, 0, 0, -1}));
 }
 
-TEST(PanelWidgets, RibbonClicksOnlyForTheUser) {
-  PanelRibbon ribbon("WGEN");
+TEST(Widgets, RibbonClicksForTheUserAndForCode) {
+  Ribbon ribbon("WGEN");
   std::vector<bool> clicks;
-  QObject::connect(&ribbon, &PanelRibbon::Click, [&](bool on) { clicks.push_back(on); });
+  ribbon.onClick = [&] { clicks.push_back(ribbon.Value()); };
   ribbon.SetValue(true);
-  EXPECT_TRUE(clicks.empty());
+  EXPECT_EQ(clicks, (std::vector<bool>{true}));
   ribbon.click();
   ribbon.click();
-  EXPECT_EQ(clicks, (std::vector<bool>{false, true}));
+  EXPECT_EQ(clicks, (std::vector<bool>{true, false, true}));
   EXPECT_TRUE(ribbon.Value());
+  EXPECT_TRUE(ribbon.isChecked());
 }
 
-TEST(PanelWidgets, LocaleNumbers) {
+TEST(Widgets, LocaleNumbers) {
   const QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(LocaleNumberText(1234.5), "1234,5");  // no grouping
