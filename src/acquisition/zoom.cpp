@@ -23,6 +23,7 @@
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/startup.h"
+#include "platform/locale_numbers.h"
 #include "platform/numbers.h"
 
 namespace acquisition {
@@ -55,12 +56,6 @@ struct ZoomBusyScope {
 };
 
 // The number in a text box in the user's locale; 0 when it holds none.
-double LocaleNumber(const std::string& text) {
-  bool ok = false;
-  const double v = QLocale().toDouble(QString::fromStdString(text).trimmed(), &ok);
-  return ok && std::isfinite(v) ? v : 0.0;
-}
-
 }  // namespace
 
 void Zoom(int16_t mode) {
@@ -153,7 +148,7 @@ void ssrBW_Click() {
   using frmKeysight::ssrBW;
   using frmKeysight::txtMHz;
   if (mainwin::Loading) return;
-  BwLimitMHz = LocaleNumber(txtMHz[2].Text());
+  BwLimitMHz = platform::LocaleNumber(txtMHz[2].Text()).value_or(0);
   if (instrument::MdiSpectrumOn) {
     txtMHz[2].SetEnabled(!ssrBW.Value());
     ID_Sweep(true);

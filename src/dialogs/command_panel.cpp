@@ -23,6 +23,7 @@
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/window_helpers.h"
+#include "platform/locale_numbers.h"
 #include "platform/widgets.h"
 
 namespace dialogs {
@@ -43,14 +44,6 @@ namespace frmKeysight {
 platform::TextBox txtCommand;
 
 namespace {
-
-// A number typed in one of the MHz boxes, read in the user's locale; a text
-// that is no (finite) number counts as 0.
-double LocaleNumber(const std::string& text) {
-  bool ok = false;
-  const double v = QLocale().toDouble(QString::fromStdString(text).trimmed(), &ok);
-  return ok && std::isfinite(v) ? v : 0;
-}
 
 }  // namespace
 
@@ -85,8 +78,8 @@ void cmdSet_Click(int16_t) {
     return;
   }
   instrument::ShowStatus("");
-  const double centre = LocaleNumber(txtMHz[0].Text()) * 1000;  // kHz
-  const double span = LocaleNumber(txtMHz[1].Text()) * 1000;
+  const double centre = platform::LocaleNumber(txtMHz[0].Text()).value_or(0) * 1000;  // kHz
+  const double span = platform::LocaleNumber(txtMHz[1].Text()).value_or(0) * 1000;
   if (acquisition::FreqStop == 0) return;  // no spectrum yet
   acquisition::SetSpectrumSpan(centre, span);
   display::Cursors[1].SpanCentre = centre * 1000;  // Hz

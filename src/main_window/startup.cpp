@@ -26,6 +26,7 @@
 #include "main_window/settings_keys.h"
 #include "main_window/toolbar_setup.h"
 #include "main_window/window_helpers.h"
+#include "platform/locale_numbers.h"
 #include "platform/numbers.h"
 #include "platform/settings_store.h"
 
@@ -70,13 +71,6 @@ int PixelsOf(int32_t twips) {
   return platform::ClampToInt32(static_cast<double>(twips) / kTwipsPerPixel);
 }
 double TwipsOf(int pixels) { return static_cast<double>(pixels) * kTwipsPerPixel; }
-
-// The user's decimal separator, no grouping (200 gives "200").
-std::string LocaleNumberText(double v) {
-  QLocale loc;
-  loc.setNumberOptions(QLocale::OmitGroupSeparator);
-  return loc.toString(v, 'g', 15).toStdString();
-}
 
 std::string VersionText() {
   return platform::FormatInt(VELTRANE_VERSION_MAJOR) + "." + platform::FormatInt(VELTRANE_VERSION_MINOR) +
@@ -138,7 +132,7 @@ bool Form_Load(QWidget& form) {
   Step([] { ssrBW.SetValue(ReadBool(K::Bw)); });
   Step([] {
     txtMHz[2].SetEnabled(!ssrBW.Value());
-    txtMHz[2].SetText(LocaleNumberText(acquisition::BwLimitMHz));
+    txtMHz[2].SetText(platform::LocaleNumberText(acquisition::BwLimitMHz));
   });
   Step([] {
     instrument::DvmOption = ReadBool(K::Dvm);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/locale_numbers.h"
+
 namespace platform {
 
 class Toggle;
@@ -114,15 +116,6 @@ class SpinEdit : public QWidget {
   int max_ = 100;
   bool inRelease_ = false;
 };
-
-// A number written in the user's locale, without grouping, as the panels
-// show it ("1000", "2,5" in a comma locale); empty for a value that is not
-// finite.
-std::string LocaleNumberText(double v);
-// The number a panel box holds, read in the user's locale (the form in which
-// the panel writes it); surrounding blanks are ignored. Nothing when the text
-// is not a finite number.
-std::optional<double> LocaleNumber(const std::string& text);
 
 // Pictures drawn by the program itself, so no image file has to be found.
 QIcon ClearPicture();  // empties a text box
