@@ -17,13 +17,13 @@
 #include "acquisition/sweep.h"
 #include "acquisition/zoom.h"
 #include "dialogs/macro_form.h"
-#include "dialogs/text.h"
 #include "display/cursors.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/window_helpers.h"
 #include "platform/locale_numbers.h"
+#include "platform/text.h"
 #include "platform/widgets.h"
 
 namespace dialogs {
@@ -74,7 +74,7 @@ void cmdSet_Click(int16_t) {
   if (instrument::ScopeView) {
     // The user's own command line, sent exactly as typed but for the blanks
     // around it.
-    instrument::SendCommand(dialogs::TrimBlanks(txtCommand.Text()));
+    instrument::SendCommand(platform::TrimSpaces(txtCommand.Text()));
     return;
   }
   instrument::ShowStatus("");

@@ -16,6 +16,7 @@
 #include "instrument/state.h"
 #include "main_window/toolbar_state.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 #include "platform/widgets.h"
 
 namespace dialogs {
@@ -89,7 +90,7 @@ void frmChannelLabel::Form_Load() {
 void frmChannelLabel::cmdOk_Click() {
   if (MenuChannelValid()) {
     const int16_t n = mainwin::MenuChannel;
-    const std::string label = TrimBlanks(txtLabel->Text());
+    const std::string label = platform::TrimSpaces(txtLabel->Text());
     instrument::SendCommand(":CHANnel" + platform::FormatInt(n) + ":LABel " + QuotedScpiText(label));
     instrument::Channels[static_cast<size_t>(n)].Label = label;
     acquisition::ID_Sweep(!instrument::ScopeStopped);
@@ -163,7 +164,7 @@ void frmAnnotation::Form_Load() {
 }
 
 void frmAnnotation::SendText() {
-  const std::string text = TrimBlanks(txtLabel->Text());
+  const std::string text = platform::TrimSpaces(txtLabel->Text());
   instrument::SendCommand(":DISPlay:ANNotation:TEXT " + QuotedScpiText(text));
   instrument::AnnotationText = text;
 }

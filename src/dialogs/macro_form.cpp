@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "dialogs/command_panel.h"
-#include "dialogs/text.h"
 #include "main_window/settings_keys.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace dialogs {
 
@@ -76,9 +76,9 @@ void frmMacro::Form_Load() {
 
 void frmMacro::cmdOk_Click() {
   if (MacroButton* m = Record()) {
-    m->Caption = TrimBlanks(txtCommand[0]->text().toStdString());
-    m->Command1 = TrimBlanks(txtCommand[1]->text().toStdString());
-    m->Command2 = TrimBlanks(txtCommand[2]->text().toStdString());
+    m->Caption = platform::TrimSpaces(txtCommand[0]->text().toStdString());
+    m->Command1 = platform::TrimSpaces(txtCommand[1]->text().toStdString());
+    m->Command2 = platform::TrimSpaces(txtCommand[2]->text().toStdString());
     m->Sweep = chkSweep->isChecked();
     using K = mainwin::SettingKey;
     mainwin::WriteText(K::MacroCaption, m->Caption, MacroIndex);

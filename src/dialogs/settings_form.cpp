@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 #include "acquisition/spectrum_settings.h"
-#include "dialogs/text.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/settings_keys.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace dialogs {
 
@@ -150,7 +150,7 @@ void frmSettings::chkAuto_Click() {
 }
 
 void frmSettings::cmdOk_Click() {
-  instrument::VisaAddress = TrimBlanks(txtVISA->text().toStdString());
+  instrument::VisaAddress = platform::TrimSpaces(txtVISA->text().toStdString());
   mainwin::WriteText(K::Visa, instrument::VisaAddress);
   for (size_t i = 0; i < optFFT.size(); ++i)
     if (optFFT[i]->isChecked()) acquisition::FourierAlgo = static_cast<int16_t>(i + 1);

@@ -4,9 +4,6 @@
 
 namespace dialogs {
 
-// Without leading and trailing blanks (spaces only, as the forms trim).
-std::string TrimBlanks(const std::string& s);
-
 // A text as the contents of a quoted SCPI string: embedded double quotes
 // doubled and control characters dropped, so that whatever is typed stays
 // inside the quotes and inside the one command line.

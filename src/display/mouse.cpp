@@ -20,6 +20,7 @@
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 #include "platform/ui_seams.h"
 
 namespace display {
@@ -40,13 +41,6 @@ bool Held(int16_t button) { return button == 1 || button == 2; }
 // redraw shows.
 bool Releasing = false;
 bool ValidChannel(int ch) { return ch >= 1 && ch <= 4; }
-
-std::string Trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return std::string();
-  const size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
 
 // The cached frame back on the screen: everything drawn after it goes.
 void RestoreFrame() {
@@ -232,7 +226,7 @@ void DrawCursors(bool held) {
   for (int k = 1; k <= 2; ++k) {
     CursorState& c = Cursors[static_cast<size_t>(k)];
     if (!c.Active) continue;
-    readout = Trimmed(readout + " " + (k == 1 ? "[L:" : "[R:") + c.XText + " " + c.YText + "]");
+    readout = platform::TrimSpaces(readout + " " + (k == 1 ? "[L:" : "[R:") + c.XText + " " + c.YText + "]");
     const uint32_t colour = k == 1 ? kColourL : kColourR;
     const double w = std::max(pic.TextWidth(c.XText), pic.TextWidth(c.YText));
     c.FlipLabel = c.X + blankH + w > GridRight;
@@ -271,7 +265,7 @@ void DrawCursors(bool held) {
         if (dt != 0) dx += " " + FormatFrequency(1 / dt, true);
         dy = FormatVoltage(c.YValue - l.YValue);
       }
-      readout = Trimmed(readout + " [D:" + dx + " " + dy + "]");
+      readout = platform::TrimSpaces(readout + " [D:" + dx + " " + dy + "]");
     }
   }
   if (held) instrument::ShowStatus(readout);

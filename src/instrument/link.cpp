@@ -9,6 +9,7 @@
 #include "main_window/toolbar_state.h"
 #include "platform/numbers.h"
 #include "platform/settings_store.h"
+#include "platform/text.h"
 #include "platform/ui_seams.h"
 #include "platform/visa/visa.h"
 
@@ -39,16 +40,9 @@ constexpr uint32_t kLampGreen = 0x00FF00;
 constexpr uint32_t kLampGrey = 0xC0C0C0;
 const char* const kApp = "Veltrane";
 
-std::string TrimBlanks(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 std::string Cleaned(std::string s) {
   StripControlChars(s);
-  return TrimBlanks(s);
+  return platform::TrimSpaces(s);
 }
 
 void Check(int32_t& session) {
@@ -103,7 +97,7 @@ void OpenInstrument() {
   // A new session starts under the normal error policy, whatever an earlier
   // probe left behind.
   QuietTimeout = false;
-  if (TrimBlanks(VisaAddress).empty()) {
+  if (platform::TrimSpaces(VisaAddress).empty()) {
     platform::MsgBox("VISA Address empty", platform::MsgButtons::OK, platform::MsgIcon::Critical, kApp);
     Connected = false;
     ReleaseRemoteTool();
@@ -255,7 +249,7 @@ void ReportVisaError(int32_t& session) {
   mainwin::SetToolbar();
 }
 
-void ShowStatus(const std::string& text) { frmKeysight::lblScreen.SetCaption(TrimBlanks(text)); }
+void ShowStatus(const std::string& text) { frmKeysight::lblScreen.SetCaption(platform::TrimSpaces(text)); }
 
 void StripControlChars(std::string& text) {
   std::string out;

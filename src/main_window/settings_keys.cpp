@@ -6,6 +6,7 @@
 
 #include "platform/numbers.h"
 #include "platform/settings_store.h"
+#include "platform/text.h"
 
 namespace mainwin {
 namespace {
@@ -70,12 +71,6 @@ double RawNumber(const SettingInfo& i, const std::string& text) {
   return i.kind == T::Integer ? platform::RoundHalfEven(v) : v;
 }
 
-std::string TrimBlanks(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 }  // namespace
 
 const SettingInfo& InfoOf(SettingKey k) { return kTable[static_cast<int>(k)]; }
@@ -116,7 +111,7 @@ void WriteBool(SettingKey k, bool v, int n) {
 }
 
 void WriteText(SettingKey k, const std::string& v, int n) {
-  platform::SaveSetting(kApp, InfoOf(k).section, KeyName(k, n), TrimBlanks(v));
+  platform::SaveSetting(kApp, InfoOf(k).section, KeyName(k, n), platform::TrimSpaces(v));
 }
 
 }  // namespace mainwin

@@ -7,6 +7,9 @@ namespace platform {
 
 // Without leading and trailing blanks and tabs.
 std::string Trim(std::string_view s);
+// Without leading and trailing spaces only, as the program's boxes and the
+// instrument's answers are trimmed (a tab stays).
+std::string TrimSpaces(std::string_view s);
 // ASCII letters in lower case; other bytes (UTF-8 included) unchanged.
 std::string LowerAscii(std::string_view s);
 
