@@ -1,10 +1,7 @@
 // A 524,288-byte block from the simulated oscilloscope over loopback: through
 // QueryBlock (write, formatted block read, flushes, error drain) beside a
 // plain socket read of the same bytes.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,14 +41,8 @@ void BM_QueryBlock(benchmark::State& state) {
 
 void BM_PlainSocketRead(benchmark::State& state) {
   ScopeSimProcess sim({"--block-size", std::to_string(kBlockBytes)});
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(sim.Port()));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) state.SkipWithError("no connection");
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  const int fd = ConnectLoopback(sim.Port());
+  if (fd < 0) state.SkipWithError("no connection");
   std::vector<char> buf(kBlockBytes + 64);
   const std::string cmd = ":WAVeform:DATA?\n";
   const size_t header = 2 + std::to_string(kBlockBytes).size();

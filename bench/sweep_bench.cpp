@@ -5,10 +5,7 @@
 // socket (one digitize, then the four blocks). Each reports the process's
 // peak resident memory (VmHWM) when it ends; run one at a time
 // (--benchmark_filter) to see each one's own peak.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,14 +98,8 @@ void BM_DownloadFourChannels(benchmark::State& state) {
 // the bare transfer.
 void RawFourBlocks(benchmark::State& state, bool redigitize) {
   ScopeSimProcess sim;
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(sim.Port()));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) state.SkipWithError("no connection");
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  const int fd = ConnectLoopback(sim.Port());
+  if (fd < 0) state.SkipWithError("no connection");
   for (const char* c : kSetup) SendLine(fd, c);
   SendLine(fd, ":WAVeform:POINts:MODE RAW");
   SendLine(fd, ":WAVeform:POINts " + std::to_string(kPoints));
