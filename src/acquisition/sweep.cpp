@@ -21,6 +21,7 @@
 #include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/toolbar_state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 #include "platform/ui_seams.h"
 
@@ -30,7 +31,7 @@ bool SweepBusy = false;
 
 namespace {
 
-constexpr uint32_t kLampGreen = 0x00FF00;
+using platform::kLampGreen;
 
 class SweepGuard {
  public:

@@ -11,14 +11,15 @@
 #include "display/trace.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 
 namespace display {
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBlack = 0;
+using platform::kWhite;
+using platform::kBlack;
 
 // Any step that cannot be done ends the read-out with this report.
 void Failed() {

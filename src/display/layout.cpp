@@ -10,6 +10,7 @@
 #include "display/surfaces.h"
 #include "display/trace.h"
 #include "instrument/state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 
 namespace display {
@@ -30,11 +31,11 @@ void ResetLayout() {
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+using platform::kWhite;
 constexpr uint32_t kGridGrey = 0x404040;
 constexpr uint32_t kTitleBlue = 0xC00000;
-constexpr uint32_t kHeaderGrey = 0x808080;
-constexpr uint32_t kPanelGrey = 0xC0C0C0;
+using platform::kHeaderGrey;
+using platform::kPanelGrey;
 
 // Grid lines of a strip from top to bottom: horizontal lines at `rows`
 // intervals and the nine vertical division lines.

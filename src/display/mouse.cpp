@@ -19,6 +19,7 @@
 #include "display/trace.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "platform/ui_seams.h"
@@ -29,9 +30,9 @@ namespace {
 
 constexpr uint32_t kColourL = 0x80C0FF;
 constexpr uint32_t kColourR = 0x0080FF;
-constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBlack = 0;
+using platform::kRed;
+using platform::kWhite;
+using platform::kBlack;
 constexpr uint32_t kWindowOrange = 0x0080FF;
 
 bool Held(int16_t button) { return button == 1 || button == 2; }

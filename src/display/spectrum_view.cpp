@@ -15,17 +15,18 @@
 #include "display/markers.h"
 #include "display/surfaces.h"
 #include "instrument/state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 
 namespace display {
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kRed = 0x0000FF;
+using platform::kWhite;
+using platform::kRed;
 constexpr uint32_t kOrange = 0x0080FF;
-constexpr uint32_t kHeaderGrey = 0x808080;
-constexpr uint32_t kPanelGrey = 0xC0C0C0;
+using platform::kHeaderGrey;
+using platform::kPanelGrey;
 
 using acquisition::SpectrumBottom;
 using acquisition::SpectrumLevels;

@@ -15,17 +15,18 @@
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 
 namespace display {
 
 namespace {
 
-constexpr uint32_t kRed = 0x0000FF;
+using platform::kRed;
 constexpr uint32_t kOrange = 0x0080FF;
-constexpr uint32_t kPanelGrey = 0xC0C0C0;
-constexpr uint32_t kHeaderGrey = 0x808080;
-constexpr uint32_t kWhite = 0xFFFFFF;
+using platform::kPanelGrey;
+using platform::kHeaderGrey;
+using platform::kWhite;
 
 void Report(int16_t n) { instrument::ShowStatus("DATA ERROR CH" + platform::FormatInt(n)); }
 

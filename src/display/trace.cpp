@@ -15,6 +15,7 @@
 #include "display/time_markers.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 
 namespace display {
@@ -30,7 +31,7 @@ using acquisition::ChannelArrays;
 using acquisition::NumPoints;
 using acquisition::XIncrement;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+using platform::kWhite;
 constexpr uint32_t kOutsideGrey = 0x808080;
 constexpr uint32_t kWindowOrange = 0x0080FF;
 

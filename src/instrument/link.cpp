@@ -7,6 +7,7 @@
 #include "main_window/frmKeysight.h"
 #include "main_window/toolbar_setup.h"
 #include "main_window/toolbar_state.h"
+#include "platform/colors.h"
 #include "platform/numbers.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
@@ -36,7 +37,7 @@ constexpr size_t kAnswerChars = 256;
 constexpr size_t kErrorEntryChars = 200;
 // An instrument that keeps answering errors must not hold the program.
 constexpr int kMaxErrorEntries = 100;
-constexpr uint32_t kLampGreen = 0x00FF00;
+using platform::kLampGreen;
 constexpr uint32_t kLampGrey = 0xC0C0C0;
 const char* const kApp = "Veltrane";
 

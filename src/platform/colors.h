@@ -6,6 +6,14 @@
 
 namespace platform {
 
+// Colours more than one part of the screen and window use.
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+inline constexpr uint32_t kBlack = 0x000000;
+inline constexpr uint32_t kRed = 0x0000FF;
+inline constexpr uint32_t kLampGreen = 0x00FF00;
+inline constexpr uint32_t kPanelGrey = 0xC0C0C0;   // panel bodies
+inline constexpr uint32_t kHeaderGrey = 0x808080;  // panel headers
+
 inline QColor ToQColor(uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                 static_cast<int>((bgr >> 16) & 0xFF));
