@@ -68,7 +68,13 @@ TEST_F(ChannelCommandTest, TimeBaseLabelsAreSentInSecondsThenEventsRunOnceAndItS
       EXPECT_EQ(ui.sleeps.front(), 100) << c.label;  // then the sweep's own pauses
       // Queued events ran once before the sweep asked anything.
       EXPECT_GE(ui.yields, 1) << c.label;
-      EXPECT_LE(static_cast<size_t>(yieldsBefore), linesBefore + 2) << c.label;
+      // Before it only the command and its error drain went out (a time base
+      // beyond the instrument's range is held at its limit and reported).
+      const auto all = Received();
+      ASSERT_GE(yieldsBefore, static_cast<int>(linesBefore) + 2) << c.label;
+      EXPECT_EQ(all[linesBefore], c.line) << c.label;
+      for (size_t i = linesBefore + 1; i < static_cast<size_t>(yieldsBefore); ++i)
+        EXPECT_EQ(all[i], ":SYSTem:ERRor?") << c.label;
       const Lines calls = Taken();
       ASSERT_EQ(calls.size(), 1u) << c.label;
       if (seconds(c.line) <= 0.02) {  // slower time bases are read, not digitized
@@ -238,7 +244,7 @@ TEST_F(ChannelCommandTest, LetterCodesAreComparedExactly) {
   }
   look();
   EXPECT_EQ(sent, (Lines{":Trigger:EDGE:SLOPe POS", ":Trigger:EDGE:SLOPe EITH", ":Trigger:EDGE:COUPLing LFR",
-                           ":Trigger:EDGE:REJect HF", ":Trigger:EDGE:REJect OFF"}));
+                           ":Trigger:EDGE:REJect HFReject", ":Trigger:EDGE:REJect OFF"}));
   EXPECT_EQ(Taken(), Lines(5, "ID_Sweep(True)"));
 }
 

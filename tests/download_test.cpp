@@ -109,16 +109,17 @@ TEST_F(DownloadTest, ThePointRule) {
   EXPECT_EQ(PointRequest(true, 1 << 30, 0), 256);
 }
 
-// A million points at 1 GSa/s over a screen of 1 ms come back as 2^19 samples
-// spread over the whole millisecond: the record's rate is what its samples
-// have, so a 1 kHz tone reads 1 kHz in the spectrum.
+// A million points at 1 GSa/s over a screen of 1 ms, asked for as 2^19,
+// come back as the instrument's 500,000 samples spread over the whole
+// millisecond: the record's rate is what its samples have, so a 1 kHz tone
+// reads 1 kHz in the spectrum.
 TEST_F(DownloadTest, AThinnedOutRecordCarriesItsOwnRate) {
   Acquire(1000000, 1e9, 1e-4);
   DownloadWaveform(1, false, false, false);
-  ASSERT_EQ(NumPoints[1], 524288);
+  ASSERT_EQ(NumPoints[1], 500000);
   EXPECT_DOUBLE_EQ(SampleRateK, 1 / XIncrement[1] / 1000);
-  EXPECT_NEAR(SampleRateK, 524288, 1);
-  EXPECT_NEAR((Times[1][524287] - Times[1][0]) * SampleRateK * 1000, 524287, 1);
+  EXPECT_NEAR(SampleRateK, 500000, 1);
+  EXPECT_NEAR((Times[1][499999] - Times[1][0]) * SampleRateK * 1000, 499999, 1);
   // An unthinned record keeps the acquisition rate as answered.
   Acquire(2000, 1e6, 2e-4);
   DownloadWaveform(1, false, false, false);
@@ -163,7 +164,7 @@ TEST_F(DownloadTest, VoltsAndTimesAreTheSignalWithinOneCodeStep) {
   FftExponent = 5;  // 8192 points, raised to the screen's 1,000,000 and capped
   for (int16_t ch = 1; ch <= 4; ++ch) {
     DownloadWaveform(ch, true, ch == 1, true);
-    ASSERT_EQ(NumPoints[ch], 524288) << ch;
+    ASSERT_EQ(NumPoints[ch], 500000) << ch;  // 2^19 asked for, snapped by the instrument
     const double step = YIncrement;
     EXPECT_DOUBLE_EQ(step, (ch == 1 ? .3 : ch == 4 ? .25 : .5) / 32);
     const double noise = scopesim::Signal(ch).noiseBound;
@@ -237,9 +238,9 @@ TEST_F(DownloadTest, TheArraysGrowWithinASweepAndShrinkAfterAReadBack) {
   EXPECT_EQ(AllocatedPoints, 2000);
   EXPECT_EQ(NumPoints[1], 2000);
   const double last1 = SampleAt(Volts, 1, 1999);
-  Setup({":SIMulator:ACQuire:POINts 3000"});
+  Setup({":SIMulator:ACQuire:POINts 5000"});
   DownloadWaveform(3, false, false, false);
-  EXPECT_EQ(AllocatedPoints, 3000);
+  EXPECT_EQ(AllocatedPoints, 5000);
   EXPECT_EQ(SampleAt(Volts, 1, 1999), last1);  // survives the longer download
   EXPECT_EQ(NumPoints[2], 1000);
 

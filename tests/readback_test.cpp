@@ -37,7 +37,7 @@ TEST_F(ReadBackTest, AsksEveryQueryInOrderAndMirrorsTheAnswers) {
   Setup({":TRIGger:EDGE:SOURce CHAN2", ":CHANnel2:SCALe 50mV", ":CHANnel2:OFFSet -.25", ":CHANnel2:COUPling AC",
          ":CHANnel2:PROBe 10", ":CHANnel2:BWLimit 1", ":CHANnel2:INVert 1", ":CHANnel1:LABel \"ABC\"",
          ":TRIGger:SWEep NORMal", ":TRIGger:NREJect 1", ":TRIGger:HOLDoff 1E-06", ":Trigger:EDGE:SLOPe NEG",
-         ":Trigger:EDGE:COUPLing LFR", ":Trigger:EDGE:REJect HF", ":TRIGger:EDGE:LEVel .125",
+         ":Trigger:EDGE:COUPLing LFR", ":Trigger:EDGE:REJect HFReject", ":TRIGger:EDGE:LEVel .125",
          ":TIMebase:SCALe 2E-07", ":TIMebase:REFerence LEFT", ":TIMebase:MODE ROLL", ":ACQuire:TYPE AVER",
          ":ACQuire:COUNt 16", ":DISPlay:LABel 1", ":MEASure:SOURce CHAN2,CHAN1"});
   acquisition::AllocatedPoints = 1234;
@@ -153,7 +153,7 @@ TEST_F(ReadBackTest, PersistenceTimesAndLabelsWithoutQuotes) {
   Setup({":Display:PERSistence 0.5", ":CHANnel1:LABel \"\""});
   ReadScopeState();
   EXPECT_EQ(ToolState("ID_PERSVAR"), 1);
-  EXPECT_EQ(PersistenceTime, "+5.00000000E-01");
+  EXPECT_EQ(PersistenceTime, "+5.00000E-01");  // the instrument's own form
   EXPECT_EQ(Channels[1].Label, "");
   Setup({":Display:PERSistence INF", ":SIMulator:ANSWer :CHANnel1:LABel? X"});
   ReadScopeState();

@@ -36,12 +36,12 @@ TEST_F(ScopeSimModelTest, SettersAreStoredAndAnsweredInTheInstrumentsForm) {
     const char* answer;
   };
   const Case cases[] = {
-      {"", ":CHANnel1:SCALe?", "+5.00000000E-01"},
-      {":CHANnel2:SCALe 200mV", ":CHAN2:SCAL?", "+2.00000000E-01"},
-      {":chan2:scal 5000mV", ":CHANnel2:SCALe?", "+5.00000000E+00"},
-      {"", ":CHANnel2:RANGe?", "+4.00000000E+01"},  // eight divisions
-      {":CHANnel1:OFFSet 1000mV", ":CHANnel1:OFFSet?", "+1.00000000E+00"},
-      {":CHANnel3:PROBe 10", ":CHANnel3:PROBe?", "+1.00000000E+01"},
+      {"", ":CHANnel1:SCALe?", "+500E-03"},
+      {":CHANnel2:SCALe 200mV", ":CHAN2:SCAL?", "+200E-03"},
+      {":chan2:scal 5000mV", ":CHANnel2:SCALe?", "+5.00E+00"},
+      {"", ":CHANnel2:RANGe?", "+40.0E+00"},  // eight divisions
+      {":CHANnel1:OFFSet 1000mV", ":CHANnel1:OFFSet?", "+1.00E+00"},
+      {":CHANnel3:PROBe 10", ":CHANnel3:PROBe?", "+1.00000E+01"},
       {":CHANnel4:COUPling AC", ":CHANnel4:COUPling?", "AC"},
       {":CHANnel4:BWLimit 1", ":CHANnel4:BWLimit?", "1"},
       {":CHANnel3:INV ON", ":CHANnel3:INVert?", "1"},
@@ -56,20 +56,21 @@ TEST_F(ScopeSimModelTest, SettersAreStoredAndAnsweredInTheInstrumentsForm) {
       {":TRIGger:EDGE:SOURce EXT", ":TRIGger:EDGE:SOURce?", "EXT"},
       {":Trigger:EDGE:SLOPe EITH", ":TRIGger:EDGE:SLOPe?", "EITH"},
       {":Trigger:EDGE:COUPLing LFR", ":TRIGger:EDGE:COUPLing?", "LFR"},
-      {":Trigger:EDGE:REJect HF", ":TRIGger:EDGE:REJect?", "HFR"},
-      {":TRIGger:EDGE:LEVel -0.25", ":TRIGger:EDGE:LEVel?", "-2.50000000E-01"},
+      {":Trigger:EDGE:REJect HFReject", ":TRIGger:EDGE:REJect?", "HFR"},
+      {":TRIG:EDGE:REJ lfr", ":TRIGger:EDGE:REJect?", "LFR"},
+      {":TRIGger:EDGE:LEVel -0.25", ":TRIGger:EDGE:LEVel?", "-2.50000E-01"},
       {":TRIGger:SWEep NORMal", ":TRIGger:SWEep?", "NORM"},
       {":TRIGger:NREJect 1", ":TRIGger:NREJect?", "1"},
-      {":TRIGger:HOLDoff 4E-08", ":TRIGger:HOLDoff?", "+4.00000000E-08"},
-      {":TIMebase:SCALe .0005", ":TIMebase:SCALe?", "+5.00000000E-04"},
-      {"", ":TIMebase:RANGe?", "+5.00000000E-03"},
+      {":TRIGger:HOLDoff 4E-08", ":TRIGger:HOLDoff?", "+4.0E-08"},
+      {":TIMebase:SCALe .0005", ":TIMebase:SCALe?", "+5.0E-04"},
+      {"", ":TIMebase:RANGe?", "+5.0E-03"},
       {":TIMebase:REFerence LEFT", ":TIMebase:REFerence?", "LEFT"},
       {":TIMebase:MODE WIND", ":TIMebase:Mode?", "WIND"},
       {":ACQuire:TYPE AVER", ":ACQuire:TYPE?", "AVER"},
       {":ACQuire:COUNt 64", ":ACQuire:COUNt?", "+64"},
       {"", ":DISPlay:PERSistence?", "MIN"},
       {":Display:PERSistence INF", ":DISPlay:PERSistence?", "INF"},
-      {":Display:PERSistence 0.5", ":DISPlay:PERSistence?", "+5.00000000E-01"},
+      {":Display:PERSistence 0.5", ":DISPlay:PERSistence?", "+5.00000E-01"},
       {":DISPlay:LABel 1", ":DISPlay:LABel?", "1"},
       {":DISPlay:ANNotation 1", ":DISPlay:ANNotation?", "1"},
       {":DISPlay:ANNotation:TEXT \"Hello, scope\"", ":DISPlay:ANNotation:TEXT?", "\"Hello, scope\""},
@@ -84,7 +85,7 @@ TEST_F(ScopeSimModelTest, SettersAreStoredAndAnsweredInTheInstrumentsForm) {
       {":FUNC:OPERation FFT", ":FUNCtion1:OPERation?", "FFT"},  // ":FUNC" is function 1
       {":FUNC2:OPERation SUBT", ":FUNC2:OPERation?", "SUBT"},
       {"", ":FUNC1:OPERation?", "FFT"},
-      {":FUNC2:FFT:CENTer 500000000", ":FUNC2:FFT:CENTer?", "+5.00000000E+08"},
+      {":FUNC2:FFT:CENTer 500000000", ":FUNC2:FFT:CENTer?", "+5.00000E+08"},
       {":FUNC2:FFT:WINDow BHAR", ":FUNC2:FFT:WINDow?", "BHAR"},
       {":FUNC2:FFT:VTYPe VRMS", ":FUNC2:FFT:VTYPe?", "VRMS"},
       {":FUNC2:SOURce2 CHAN4", ":FUNC2:SOURce2?", "CHAN4"},
@@ -93,12 +94,12 @@ TEST_F(ScopeSimModelTest, SettersAreStoredAndAnsweredInTheInstrumentsForm) {
       {":WGEN1:FUNCTION SINusoid", ":WGEN1:FUNCtion?", "SIN"},
       {":FUNC:GOFT:SOURce1 CHAN3", ":FUNC:GOFT:SOURce1?", "CHAN3"},
       {":WGEN:FUNCtion SQUare", ":WGEN1:FUNCtion?", "SQU"},
-      {":WGEN2:FREQuency 2000", ":WGEN2:PERiod?", "+5.00000000E-04"},  // kept together
-      {":WGEN2:VOLTage 2", ":WGEN2:VOLTage:HIGH?", "+1.00000000E+00"},
-      {":WGEN2:VOLTage:LOW -3", ":WGEN2:VOLTage:OFFSet?", "-1.00000000E+00"},
+      {":WGEN2:FREQuency 2000", ":WGEN2:PERiod?", "+5.00000E-04"},  // kept together
+      {":WGEN2:VOLTage 2", ":WGEN2:VOLTage:HIGH?", "+1.00000E+00"},
+      {":WGEN2:VOLTage:LOW -3", ":WGEN2:VOLTage:OFFSet?", "-1.00000E+00"},
       {":WGEN2:MODulation:TYPE FSK", ":WGEN2:MODulation:TYPE?", "FSK"},
       {":WGEN2:OUTPut:LOAD FIFTy", ":WGEN2:OUTPut:LOAD?", "FIFT"},
-      {"", ":WGEN1:FREQuency?", "+1.00000000E+03"},  // the other generator is untouched
+      {"", ":WGEN1:FREQuency?", "+1.00000E+03"},  // the other generator is untouched
   };
   for (const Case& c : cases) {
     frmKeysight::lblScreen.SetCaption("");
@@ -117,24 +118,36 @@ TEST_F(ScopeSimModelTest, RefusedValuesAndUnknownNumbersKeepTheSetting) {
   };
   const Case cases[] = {
       {":TRIGger:EDGE:SLOPe UP", "-224,\"Illegal parameter value\"", ":TRIGger:EDGE:SLOPe?", "POS"},
-      {":CHANnel1:SCALe lots", "-224,\"Illegal parameter value\"", ":CHANnel1:SCALe?", "+5.00000000E-01"},
-      {":CHANnel5:SCALe 1", "-114,\"Header suffix out of range\"", ":CHANnel1:SCALe?", "+5.00000000E-01"},
+      {":CHANnel1:SCALe lots", "-224,\"Illegal parameter value\"", ":CHANnel1:SCALe?", "+500E-03"},
+      {":CHANnel5:SCALe 1", "-114,\"Header suffix out of range\"", ":CHANnel1:SCALe?", "+500E-03"},
       {":TRIGger:EDGE:SOURce CHAN5", "-224,\"Illegal parameter value\"", ":TRIGger:EDGE:SOURce?", "CHAN1"},
       {":WGEN3:OUTPut 1", "-114,\"Header suffix out of range\"", ":WGEN1:OUTPut?", "0"},
       {":CHANnel1:DISP:MORE 1", "-113,\"Undefined header\"", ":CHANnel1:DISPlay?", "1"},
+      // Only the short and the long form: anything in between is refused.
+      {":Trigger:EDGE:REJect LF", "-224,\"Illegal parameter value\"", ":TRIGger:EDGE:REJect?", "OFF"},
+      {":Trigger:EDGE:REJect HF", "-224,\"Illegal parameter value\"", ":TRIGger:EDGE:REJect?", "OFF"},
+      {":Trigger:EDGE:REJect LFRej", "-224,\"Illegal parameter value\"", ":TRIGger:EDGE:REJect?", "OFF"},
+      {":TRIGger:EDGE:SLOPe POSI", "-224,\"Illegal parameter value\"", ":TRIGger:EDGE:SLOPe?", "POS"},
+      {":TRIGG:EDGE:SLOPe NEG", "-113,\"Undefined header\"", ":TRIGger:EDGE:SLOPe?", "POS"},
+      {":TRIGger:EDGE:SLO NEG", "-113,\"Undefined header\"", ":TRIGger:EDGE:SLOPe?", "POS"},
+      {":TIMebase:SCA .001", "-113,\"Undefined header\"", ":TIMebase:SCALe?", "+1.0E-04"},
   };
   for (const Case& c : cases) {
     SendCommand(c.command);
     EXPECT_EQ(Status(), std::string("INST Error: ") + c.error) << c.command;
     EXPECT_EQ(Ask(c.query), c.answer) << c.command;
   }
-  // A setting out of the instrument's range is held at its limit.
+  // A setting out of the instrument's range is held at its limit and reported.
   SendCommand(":TRIGger:HOLDoff 30");
-  EXPECT_EQ(Ask(":TRIGger:HOLDoff?"), "+1.00000000E+01");
+  EXPECT_EQ(Status(), "INST Error: -222,\"Data out of range\"");
+  EXPECT_EQ(Ask(":TRIGger:HOLDoff?"), "+1.0E+01");
+  SendCommand(":CHANnel2:RANGe 1000");
+  EXPECT_EQ(Status(), "INST Error: -222,\"Data out of range\"");
+  EXPECT_EQ(Ask(":CHANnel2:SCALe?"), "+50.0E+00");
   // The default setup brings the initial values back.
   SendCommand(":CHANnel1:SCALe 1");
   SendCommand(":SYSTem:PRESet");
-  EXPECT_EQ(Ask(":CHANnel1:SCALe?"), "+5.00000000E-01");
+  EXPECT_EQ(Ask(":CHANnel1:SCALe?"), "+500E-03");
 }
 
 TEST_F(ScopeSimModelTest, EveryQueryOfTheReadBackIsAnswered) {
@@ -168,13 +181,13 @@ TEST_F(ScopeSimModelTest, EveryQueryOfTheReadBackIsAnswered) {
 }
 
 TEST_F(ScopeSimModelTest, VoltmeterReadsItsSourceOrNoValidReading) {
-  EXPECT_EQ(Ask(":DVM:CURRent?"), "+9.90000000E+37");  // off: no valid reading
-  EXPECT_EQ(Ask(":DVM:FREQuency?"), "+9.90000000E+37");
+  EXPECT_EQ(Ask(":DVM:CURRent?"), "+9.90000E+37");  // off: no valid reading
+  EXPECT_EQ(Ask(":DVM:FREQuency?"), "+9.90000E+37");
   SendCommand(":DVM:ENABle 1");
   SendCommand(":DVM:SOURce CHANnel2");
   SendCommand(":DVM:Mode ACRMs");
   EXPECT_NEAR(std::stod(Ask(":DVM:CURRent?")), 0.8, 1e-3);  // the square's RMS
-  EXPECT_EQ(Ask(":DVM:FREQuency?"), "+2.00000000E+03");
+  EXPECT_EQ(Ask(":DVM:FREQuency?"), "+2.00000E+03");
 }
 
 TEST_F(ScopeSimModelTest, SampleRateAndPointsFollowTheTimeBase) {
@@ -184,11 +197,11 @@ TEST_F(ScopeSimModelTest, SampleRateAndPointsFollowTheTimeBase) {
     const char* points;
   };
   const Case cases[] = {
-      {"5E-08", "+2.00000000E+09", "+1000"},  // the fastest rate
-      {".0001", "+1.00000000E+09", "+1000000"},
-      {".001", "+1.00000000E+08", "+1000000"},
-      {".0003", "+2.00000000E+08", "+600000"},
-      {".2", "+5.00000000E+05", "+1000000"},
+      {"5E-08", "+2.00000E+09", "+1000"},  // the fastest rate
+      {".0001", "+1.00000E+09", "+1000000"},
+      {".001", "+1.00000E+08", "+1000000"},
+      {".0003", "+2.00000E+08", "+600000"},
+      {".2", "+5.00000E+05", "+1000000"},
   };
   for (const Case& c : cases) {
     SendCommand(std::string(":TIMebase:SCALe ") + c.scale);
@@ -203,7 +216,7 @@ TEST_F(ScopeSimModelTest, SampleRateAndPointsFollowTheTimeBase) {
   EXPECT_EQ(Ask(":ACQuire:POINts?"), "+1000");
   EXPECT_EQ(Ask(":WAVeform:POINts? MAX"), "+1000");
   SendCommand(":SIMulator:ACQuire:SRATe 1E6");
-  EXPECT_EQ(Ask(":ACQuire:SRATe?"), "+1.00000000E+06");
+  EXPECT_EQ(Ask(":ACQuire:SRATe?"), "+1.00000E+06");
 }
 
 // Decodes the last block with the preamble's scaling.
@@ -233,16 +246,16 @@ TEST_F(ScopeSimModelTest, PreambleAndCodesFollowEachChannelsScaleAndOffset) {
   SendCommand(":CHANnel1:OFFSet .1");
   SendCommand(":CHANnel3:SCALe 50mV");  // the two tones clip at the top and bottom codes
   SendCommand(":WAVeform:POINts:MODE RAW");
-  SendCommand(":WAVeform:POINts 4000");
+  SendCommand(":WAVeform:POINts 5000");
   SendCommand(":DIGitize");
   EXPECT_EQ(Ask(":OPERegister:CONDition?"), "+0");  // stopped after digitizing
 
   SendCommand(":WAVeform:SOURce CHANnel1");
   EXPECT_EQ(QueryString(":WAVeform:PREamble?"),
-            "+0,+0,+4000,+1,+2.50000000E-07,-5.00000000E-04,+0,+9.37500000E-03,+1.00000000E-01,+128");
+            "+0,+0,+5000,+1,+2.00000000E-07,-5.00000000E-04,+0,+9.37500000E-03,+1.00000000E-01,+128");
   for (int ch = 1; ch <= 4; ++ch) {
     Record r = Download(ch);
-    ASSERT_EQ(r.v.size(), 4000u) << ch;
+    ASSERT_EQ(r.v.size(), 5000u) << ch;
     const double bound = scopesim::Signal(ch).noiseBound;
     size_t clipped = 0;
     for (size_t i = 0; i < r.v.size(); ++i) {
@@ -300,6 +313,76 @@ TEST_F(ScopeSimModelTest, TestsCanPutAnswersInPlaceOfTheInstruments) {
   EXPECT_EQ(QueryBlock(":WAVeform:DATA?"), 0);
   SendCommand(":SIMulator:ANSWer:CLEar");
   EXPECT_EQ(Ask(":TRIGger:EDGE:SOURce?"), "CHAN1");
+}
+
+// "*ESR?" carries the class bit of every error queued since it was last
+// read beside the user-request bit, and reading clears it.
+TEST_F(ScopeSimModelTest, EventStatusCarriesTheErrorBits) {
+  struct Case {
+    std::vector<std::string> commands;
+    const char* esr;
+  };
+  const Case cases[] = {
+      {{}, "+0"},
+      {{":NO:SUCH 1"}, "+32"},                            // command error
+      {{":TRIGger:EDGE:SLOPe UP"}, "+16"},                // execution error
+      {{":TRIGger:HOLDoff 99"}, "+16"},                   // out of range, clamped
+      {{":NO:SUCH", ":TRIGger:EDGE:SLOPe UP"}, "+48"},
+      {{":SIMulator:KEY", ":NO:SUCH"}, "+96"},            // beside the user request
+  };
+  for (const Case& c : cases) {
+    for (const auto& l : c.commands) SendCommand(l);
+    EXPECT_EQ(QueryString("*ESR?"), c.esr) << (c.commands.empty() ? "" : c.commands[0]);
+    EXPECT_EQ(QueryString("*ESR?"), "+0");
+  }
+}
+
+TEST_F(ScopeSimModelTest, SingleLeavesTheSweepInNormal) {
+  EXPECT_EQ(Ask(":TRIGger:SWEep?"), "AUTO");
+  SendCommand(":SINGle");
+  EXPECT_EQ(Ask(":TRIGger:SWEep?"), "NORM");
+}
+
+// The instrument sends only counts of its own list, the largest not above
+// the request, and the preamble says what the block holds.
+TEST_F(ScopeSimModelTest, PointRequestsSnapToTheInstrumentsCounts) {
+  SendCommand(":WAVeform:POINts:MODE RAW");
+  SendCommand(":DIGitize");
+  const std::pair<const char*, size_t> cases[] = {
+      {"524288", 500000}, {"1000", 1000}, {"4096", 2000}, {"256", 250}, {"99", 100}, {"1200", 1000}};
+  for (const auto& [asked, sent] : cases) {
+    SendCommand(std::string(":WAVEFORM:POINTS ") + asked);
+    EXPECT_EQ(Ask(":WAVeform:POINts?"), "+" + std::to_string(sent)) << asked;
+    ASSERT_GE(QueryNumbers(":WAVeform:PREamble?"), 10) << asked;
+    EXPECT_EQ(Preamble[2], static_cast<double>(sent)) << asked;
+    EXPECT_EQ(QueryBlock(":WAVeform:DATA?"), static_cast<int32_t>(sent)) << asked;
+  }
+}
+
+// Blocks always come with the "#8" header; the screen image as the 8-bit or
+// the 24-bit bitmap asked for.
+TEST_F(ScopeSimModelTest, BlocksHaveEightDigitHeadersAndImagesTheirDepth) {
+  CloseInstrument();
+  const std::string wave = RawQuery(sim->Port(), ":WAVeform:DATA?");
+  EXPECT_EQ(wave.substr(0, 10), "#800001000");
+  EXPECT_EQ(wave.size(), 10u + 1000 + 1);
+  struct Case {
+    const char* query;
+    int bits;
+  };
+  for (const Case& c : {Case{":DISPlay:DATA? BMP8bit, COLor", 8}, Case{":DISP:DATA? BMP,COL", 24},
+                        Case{":DISPlay:DATA? BMP8,GRAY", 8}, Case{":DISPlay:DATA?", 24}}) {
+    const std::string raw = RawQuery(sim->Port(), c.query);
+    ASSERT_GT(raw.size(), 10u + 54) << c.query;
+    ASSERT_EQ(raw.substr(0, 2), "#8") << c.query;
+    const size_t length = std::stoul(raw.substr(2, 8));
+    ASSERT_EQ(raw.size(), 10 + length + 1) << c.query;
+    const std::string bmp = raw.substr(10, length);
+    EXPECT_EQ(bmp.substr(0, 2), "BM") << c.query;
+    EXPECT_EQ(static_cast<int>(static_cast<uint8_t>(bmp[28])), c.bits) << c.query;
+    const size_t stride = (800u * static_cast<size_t>(c.bits / 8) + 3) & ~size_t{3};
+    EXPECT_EQ(length, 54 + (c.bits == 8 ? 1024 : 0) + stride * 480) << c.query;
+  }
 }
 
 }  // namespace

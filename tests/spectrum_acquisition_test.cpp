@@ -385,11 +385,11 @@ TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) 
   EXPECT_EQ(ZoomEnd, 513);
 
   zoomed();
-  instrument::SendCommand(":SIMulator:ACQuire:POINts 3000");
+  instrument::SendCommand(":SIMulator:ACQuire:POINts 2000");
   AcquireSpectrum(2);
-  EXPECT_EQ(NumPoints[2], 3000);
+  EXPECT_EQ(NumPoints[2], 2000);
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 2049);  // padded to 4096
+  EXPECT_EQ(ZoomEnd, 1025);  // padded to 2048
 }
 
 // A channel the instrument holds no record of (it answers no points): every

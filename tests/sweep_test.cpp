@@ -127,7 +127,8 @@ TEST_F(SweepTest, TheScreenShowsTheFourDownloadedSignals) {
          ":CHANnel1:OFFSet -1", ":CHANnel2:OFFSet -.4", ":CHANnel3:OFFSet .5", ":CHANnel4:OFFSet 1.4"});
   frmKeysight::picScreen.Resize(1200, 780);
   ID_Sweep(true);
-  for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(NumPoints[ch], 524288) << ch;
+  // 2^19 asked for, the instrument's nearest count below sent.
+  for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(NumPoints[ch], 500000) << ch;
   EXPECT_EQ(Status(), "");
   QImage screen = frmKeysight::picScreen.Image();
   ASSERT_FALSE(screen.isNull());

@@ -134,7 +134,8 @@ void SetTriggerCoupling(const std::string& code) {
   SendCoded(code, ":Trigger:EDGE:COUPLing ", "ADL", {"AC", "DC", "LFR"});
 }
 void SetTriggerReject(const std::string& code) {
-  SendCoded(code, ":Trigger:EDGE:REJect ", "LHO", {"LF", "HF", "OFF"});
+  // The instrument takes LFReject/LFR and HFReject/HFR, never "LF" or "HF".
+  SendCoded(code, ":Trigger:EDGE:REJect ", "LHO", {"LFReject", "HFReject", "OFF"});
 }
 
 void SetTriggerNoiseReject(bool on) { SendCommand(std::string(":TRIGger:NREJect ") + (on ? "1" : "0")); }

@@ -115,12 +115,22 @@ Canvas DrawScreen(int w, int h) {
   return c;
 }
 
-// A Windows bitmap, 8 bits per pixel with a 256-entry palette, rows bottom
-// up and padded to four bytes.
-std::string Bitmap(const Canvas& c, bool inkSaver, bool gray) {
-  const uint32_t stride = (static_cast<uint32_t>(c.W()) + 3u) & ~3u;
+// A Windows bitmap, rows bottom up and padded to four bytes: 8 bits per
+// pixel with a 256-entry palette, or 24 bits per pixel (blue, green, red).
+std::string Bitmap(const Canvas& c, bool inkSaver, bool gray, bool trueColour) {
+  Rgb inks[kInkCount];
+  for (int i = 0; i < kInkCount; ++i) {
+    Rgb k = InkColour(static_cast<Ink>(i), inkSaver);
+    if (gray) {
+      const auto y = static_cast<uint8_t>(std::lround(0.299 * k.r + 0.587 * k.g + 0.114 * k.b));
+      k = {y, y, y};
+    }
+    inks[i] = k;
+  }
+  const uint32_t bytesPerPixel = trueColour ? 3 : 1;
+  const uint32_t stride = (static_cast<uint32_t>(c.W()) * bytesPerPixel + 3u) & ~3u;
   const uint32_t pixels = stride * static_cast<uint32_t>(c.H());
-  const uint32_t offset = 14 + 40 + 256 * 4;
+  const uint32_t offset = 14 + 40 + (trueColour ? 0 : 256 * 4);
   std::string s(offset + pixels, '\0');
   s[0] = 'B';
   s[1] = 'M';
@@ -130,25 +140,33 @@ std::string Bitmap(const Canvas& c, bool inkSaver, bool gray) {
   Put32(s, 18, static_cast<uint32_t>(c.W()));
   Put32(s, 22, static_cast<uint32_t>(c.H()));
   Put16(s, 26, 1);
-  Put16(s, 28, 8);
+  Put16(s, 28, static_cast<uint16_t>(8 * bytesPerPixel));
   Put32(s, 34, pixels);
   Put32(s, 38, 3780);  // 96 dpi
   Put32(s, 42, 3780);
-  Put32(s, 46, 256);
-  for (int i = 0; i < kInkCount; ++i) {
-    Rgb k = InkColour(static_cast<Ink>(i), inkSaver);
-    if (gray) {
-      const auto y = static_cast<uint8_t>(std::lround(0.299 * k.r + 0.587 * k.g + 0.114 * k.b));
-      k = {y, y, y};
+  if (!trueColour) {
+    Put32(s, 46, 256);
+    for (int i = 0; i < kInkCount; ++i) {
+      const size_t at = 54 + static_cast<size_t>(i) * 4;
+      s[at] = static_cast<char>(inks[i].b);
+      s[at + 1] = static_cast<char>(inks[i].g);
+      s[at + 2] = static_cast<char>(inks[i].r);
     }
-    const size_t at = 54 + static_cast<size_t>(i) * 4;
-    s[at] = static_cast<char>(k.b);
-    s[at + 1] = static_cast<char>(k.g);
-    s[at + 2] = static_cast<char>(k.r);
   }
   for (int y = 0; y < c.H(); ++y) {
     const size_t row = offset + static_cast<size_t>(c.H() - 1 - y) * stride;
-    for (int x = 0; x < c.W(); ++x) s[row + static_cast<size_t>(x)] = static_cast<char>(c.At(x, y));
+    for (int x = 0; x < c.W(); ++x) {
+      const uint8_t ink = c.At(x, y);
+      const size_t at = row + static_cast<size_t>(x) * bytesPerPixel;
+      if (!trueColour) {
+        s[at] = static_cast<char>(ink);
+        continue;
+      }
+      const Rgb& k = inks[ink < static_cast<uint8_t>(kInkCount) ? ink : static_cast<uint8_t>(kBack)];
+      s[at] = static_cast<char>(k.b);
+      s[at + 1] = static_cast<char>(k.g);
+      s[at + 2] = static_cast<char>(k.r);
+    }
   }
   return s;
 }
@@ -187,18 +205,20 @@ void AddImageCommands(std::vector<Command>& table) {
                      r.kind = Response::Kind::Text;
                      r.bytes = st->inkSaver ? "1\n" : "0\n";
                    }});
-  // [<format>][,][<palette>]: BMP8bit only; COLor (default) or GRAYscale.
+  // [<format>][,][<palette>]: BMP (24-bit, the default) or BMP8bit; COLor
+  // (the default) or GRAYscale.
   table.push_back({":DISPlay:DATA?", [st](SimState& s, const Request& q, Response& r) {
-                     std::string format = "BMP8bit", palette = "COLor";
+                     std::string format = "BMP", palette = "COLor";
                      const std::string a = q.args;
                      const size_t comma = a.find(',');
                      if (!Trimmed(a.substr(0, comma)).empty()) format = Trimmed(a.substr(0, comma));
                      if (comma != std::string::npos) palette = Trimmed(a.substr(comma + 1));
                      const bool gray = Keyword(palette, "GRAYscale");
-                     if (!Keyword(format, "BMP8bit") || !(gray || Keyword(palette, "COLor")))
+                     const bool eightBit = Keyword(format, "BMP8bit");
+                     if (!(eightBit || Keyword(format, "BMP")) || !(gray || Keyword(palette, "COLor")))
                        return QueueError(s, -224, "Illegal parameter value");
                      if (st->width == 0 || st->height == 0) return Block(r, std::string());
-                     std::string bmp = Bitmap(DrawScreen(st->width, st->height), st->inkSaver, gray);
+                     std::string bmp = Bitmap(DrawScreen(st->width, st->height), st->inkSaver, gray, !eightBit);
                      if (st->broken) std::fill(bmp.begin(), bmp.begin() + 54, '\0');
                      Block(r, bmp);
                    }});

@@ -1,7 +1,7 @@
 #pragma once
 // The instrument's screen image. ":DISPlay:DATA? BMP8bit, COLor" (or
-// GRAYscale) answers one definite-length block holding an 8-bit Windows
-// bitmap of the display; ":HARDcopy:INKSaver" ON (the instrument's default)
+// GRAYscale) answers one "#8" definite-length block holding an 8-bit Windows
+// bitmap of the display, "BMP" a 24-bit one; ":HARDcopy:INKSaver" ON (the instrument's default)
 // gives it a white background, OFF keeps the dark screen colours.
 //
 // Simulator-only commands, for tests:

@@ -34,7 +34,11 @@ const ErrorEntry kSampleErrors[] = {
 std::vector<Command> BuildTable() {
   return {
       {"*IDN?", [](SimState&, const Request&, Response& r) { Text(r, kIdentity); }},
-      {"*CLS", [](SimState& s, const Request&, Response&) { s.errors.clear(); }},
+      {"*CLS",
+       [](SimState& s, const Request&, Response&) {
+         s.errors.clear();
+         s.esrErrors = 0;
+       }},
       {"*RST",
        [](SimState& s, const Request&, Response&) {
          SimState fresh;
@@ -117,8 +121,10 @@ void Block(Response& r, const std::string& data) {
 }
 
 void QueueError(SimState& s, int code, const std::string& text) {
+  if (code <= -100 && code > -500) s.esrErrors |= 32 >> (-code / 100 - 1);
   if (s.errors.size() >= kErrorQueueSize) {
     s.errors.back() = {-350, "Queue overflow"};
+    s.esrErrors |= 8;
     return;
   }
   s.errors.push_back({code, text});

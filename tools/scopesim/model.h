@@ -22,6 +22,10 @@ struct ErrorEntry {
 // instrument keeps its settings when a program reconnects.
 struct SimState {
   std::deque<ErrorEntry> errors;
+  // Error bits of the standard event status register queued since "*ESR?"
+  // was last read: command 32 (-1xx), execution 16 (-2xx), device 8
+  // (-3xx), query 4 (-4xx).
+  int esrErrors = 0;
   bool floodErrors = false;     // every error query answers an error
   bool zeroPreamble = false;    // once after a setting changes the preamble is all "+0"
   bool zeroPreambleOwed = false;
@@ -85,7 +89,8 @@ class Instrument {
 // a line feed, as the instrument sends every block.
 void Block(Response& r, const std::string& data);
 
-// Queues an error, as the instrument's error queue does (bounded).
+// Queues an error, as the instrument's error queue does (bounded), and sets
+// its class's bit of the standard event status register.
 void QueueError(SimState& s, int code, const std::string& text);
 
 }  // namespace scopesim

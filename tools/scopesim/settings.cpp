@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,9 @@
 namespace scopesim {
 namespace {
 
-enum class Form { Number, Whole, Flag, Word, Quoted, Persistence, Sources };
+// Number answers come in the form the instrument uses for that setting:
+// Number "+1.00000E+00", Volts "+500E-03" (engineering), Time "+2.0E-09".
+enum class Form { Number, Volts, Time, Whole, Flag, Word, Quoted, Persistence, Sources };
 
 struct Setting {
   const char* path;
@@ -17,8 +20,8 @@ struct Setting {
   // Initial stored answer; "a|b|c|d" gives one per number of the first
   // numbered keyword, "#" stands for that number.
   const char* initial;
-  // Keywords for Word and Sources: "POSitive|NEGative"; "LFReject=LF" also
-  // takes LF for LFReject.
+  // Keywords for Word and Sources: "POSitive|NEGative", each taken in its
+  // long or its short form only.
   const char* choices = "";
   double lo = -1e300;
   double hi = 1e300;
@@ -46,8 +49,8 @@ const Setting kSettings[] = {
     {":CHANnel#:COUPling", Form::Word, "DC", "AC|DC"},
     {":CHANnel#:PROBe", Form::Number, "+1.00000000E+00", "", 0.001, 10000},
     {":CHANnel#:BWLimit", Form::Flag, "0"},
-    {":CHANnel#:SCALe", Form::Number, "+5.00000000E-01", "", 0.001, 50},
-    {":CHANnel#:OFFSet", Form::Number, "+0.00000000E+00", "", -400, 400},
+    {":CHANnel#:SCALe", Form::Volts, "+5.00000000E-01", "", 0.001, 50},
+    {":CHANnel#:OFFSet", Form::Volts, "+0.00000000E+00", "", -400, 400},
     {":CHANnel#:LABel", Form::Quoted, "\"#\""},
     {":CHANnel#:UNITs", Form::Word, "VOLT", "VOLT|AMPere"},
     // Trigger.
@@ -56,15 +59,15 @@ const Setting kSettings[] = {
      "CHANnel#|DIGital#|EXTernal|LINE|WGEN|WGEN1|WGEN2|WMODulation"},
     {":TRIGger:EDGE:SLOPe", Form::Word, "POS", "POSitive|NEGative|EITHer|ALTernate"},
     {":TRIGger:EDGE:COUPling", Form::Word, "DC", "AC|DC|LFReject"},
-    {":TRIGger:EDGE:REJect", Form::Word, "OFF", "OFF|LFReject=LF|HFReject=HF"},
+    {":TRIGger:EDGE:REJect", Form::Word, "OFF", "OFF|LFReject|HFReject"},
     {":TRIGger:EDGE:LEVel", Form::Number, "+0.00000000E+00", "", -kBig, kBig},
     {":TRIGger:SWEep", Form::Word, "AUTO", "AUTO|NORMal"},
     {":TRIGger:NREJect", Form::Flag, "0"},
     {":TRIGger:HFReject", Form::Flag, "0"},
-    {":TRIGger:HOLDoff", Form::Number, "+4.00000000E-08", "", 40e-9, 10},
+    {":TRIGger:HOLDoff", Form::Time, "+4.00000000E-08", "", 40e-9, 10},
     // Time base.
-    {":TIMebase:SCALe", Form::Number, "+1.00000000E-04", "", 1e-9, 50},
-    {":TIMebase:POSition", Form::Number, "+0.00000000E+00", "", -500, 500},
+    {":TIMebase:SCALe", Form::Time, "+1.00000000E-04", "", 1e-9, 50},
+    {":TIMebase:POSition", Form::Time, "+0.00000000E+00", "", -500, 500},
     {":TIMebase:REFerence", Form::Word, "CENT", "LEFT|CENTer|RIGHt"},
     {":TIMebase:MODE", Form::Word, "MAIN", "MAIN|WINDow|XY|ROLL"},
     // Acquisition.
@@ -115,7 +118,7 @@ const Setting kSettings[] = {
     {":WGEN#:FUNCtion:PULSe:WIDTh", Form::Number, "+5.00000000E-04", "", 20e-9, 10},
     {":WGEN#:MODulation:STATe", Form::Flag, "0"},
     {":WGEN#:MODulation:NOISe", Form::Whole, "+0", "", 0, 100},
-    {":WGEN#:MODulation:TYPE", Form::Word, "AM", "AM|FM|FSKey=FSK"},
+    {":WGEN#:MODulation:TYPE", Form::Word, "AM", "AM|FM|FSKey"},
     {":WGEN#:MODulation:FUNCtion", Form::Word, "SIN", "SINusoid|SQUare|RAMP"},
     {":WGEN#:MODulation:FUNCtion:RAMP:SYMMetry", Form::Whole, "+100", "", 0, 100},
     {":WGEN#:MODulation:AM:DEPTh", Form::Whole, "+100", "", 0, 100},
@@ -193,11 +196,10 @@ std::string Initial(const Setting& st, const std::vector<int>& suffix) {
   return init;
 }
 
-// A keyword argument against one choice ("CHANnel#", "LFReject=LF"): the
-// short form answered, or empty when it does not fit.
+// A keyword argument against one choice ("CHANnel#", "POSitive"): the short
+// form answered, or empty when it does not fit.
 std::string MatchChoice(const std::string& choice, const std::string& given) {
-  std::vector<std::string> names = Split(choice, '=');
-  std::string word = names[0];
+  std::string word = choice;
   bool numbered = !word.empty() && word.back() == '#';
   if (numbered) word.pop_back();
   std::string longForm = Upper(word), shortForm;
@@ -217,9 +219,7 @@ std::string MatchChoice(const std::string& choice, const std::string& given) {
     if (n > SuffixLimit(word)) return "";
     number = std::to_string(n);
   }
-  bool fits = g == longForm || g == shortForm;
-  for (size_t i = 1; i < names.size() && !fits; ++i) fits = g == Upper(names[i]);
-  return fits ? shortForm + number : "";
+  return g == longForm || g == shortForm ? shortForm + number : "";
 }
 
 std::string MatchChoices(const std::string& choices, const std::string& given) {
@@ -232,17 +232,38 @@ std::string MatchChoices(const std::string& choices, const std::string& given) {
 
 void Refuse(SimState& s) { QueueError(s, -224, "Illegal parameter value"); }
 
-// The stored form of a value given to a setting, or empty when refused.
-std::string Accept(const Setting& st, const std::string& given) {
+// A number answer in the setting's own form.
+std::string Formatted(const Setting& st, double v) {
+  switch (st.form) {
+    case Form::Volts: return Nr3Volts(v);
+    case Form::Time: return Nr3Time(v);
+    case Form::Whole: return Nr1(std::llround(v));
+    default: return Nr3(v);
+  }
+}
+
+bool IsNumeric(Form f) { return f == Form::Number || f == Form::Volts || f == Form::Time || f == Form::Whole; }
+
+// The value held inside the setting's range; clamped tells it had to be.
+double Held(const Setting& st, double v, bool& clamped) {
+  double h = std::fmin(st.hi, std::fmax(st.lo, v));
+  clamped = h != v;
+  return h;
+}
+
+// The stored form of a value given to a setting, or empty when refused. A
+// number beyond the range is held at the nearest limit and clamped is set.
+std::string Accept(const Setting& st, const std::string& given, bool& clamped) {
   std::string a = Trim(given);
   double v = 0;
+  clamped = false;
   switch (st.form) {
     case Form::Number:
-      if (!ParseScpiNumber(a, v)) return "";
-      return Nr3(std::fmin(st.hi, std::fmax(st.lo, v)));
+    case Form::Volts:
+    case Form::Time:
     case Form::Whole:
       if (!ParseScpiNumber(a, v)) return "";
-      return Nr1(std::llround(std::fmin(st.hi, std::fmax(st.lo, v))));
+      return Formatted(st, Held(st, v, clamped));
     case Form::Flag: {
       std::string u = Upper(a);
       if (u == "ON") return "1";
@@ -264,7 +285,7 @@ std::string Accept(const Setting& st, const std::string& given) {
       std::string m = MatchChoices("MINimum|INFinite", a);
       if (!m.empty()) return m;
       if (!ParseScpiNumber(a, v)) return "";
-      return Nr3(std::fmin(st.hi, std::fmax(st.lo, v)));
+      return Nr3(Held(st, v, clamped));
     }
     case Form::Sources: {
       std::vector<std::string> parts = Split(a, ',');
@@ -305,7 +326,9 @@ bool SuffixInRange(const Setting& st, const std::vector<int>& suffix) {
 
 std::string Stored(const SimState& s, const Setting& st, const std::vector<int>& suffix) {
   auto it = s.settings.find(Key(st.path, suffix));
-  return it != s.settings.end() ? it->second : Initial(st, suffix);
+  if (it != s.settings.end()) return it->second;
+  std::string init = Initial(st, suffix);
+  return IsNumeric(st.form) ? Formatted(st, std::strtod(init.c_str(), nullptr)) : init;
 }
 
 double NumberOf(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
@@ -313,11 +336,17 @@ double NumberOf(const std::string& text) { return std::strtod(text.c_str(), null
 // The "#" keyword of a path filled with the generator's number.
 std::string Gen(int n, const char* rest) { return ":WGEN" + std::to_string(n) + rest; }
 
-void Put(SimState& s, const std::string& path, double v) {
+// Stores a number a setting follows from another; false when it had to be
+// held at a limit.
+bool Put(SimState& s, const std::string& path, double v) {
   std::vector<int> suffix;
   const Setting* st = FindSetting(path, suffix);
-  if (st) s.settings[Key(st->path, suffix)] = Nr3(std::fmin(st->hi, std::fmax(st->lo, v)));
+  bool clamped = false;
+  if (st) s.settings[Key(st->path, suffix)] = Formatted(*st, Held(*st, v, clamped));
+  return !clamped;
 }
+
+void OutOfRange(SimState& s) { QueueError(s, -222, "Data out of range"); }
 
 // Settings the instrument keeps together.
 void Follow(SimState& s, const Setting& st, const std::vector<int>& suffix) {
@@ -373,10 +402,55 @@ bool ParseScpiNumber(const std::string& text, double& value) {
   return true;
 }
 
-std::string Nr3(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%+.8E", v);
+std::string Nr3(double v, int digits) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%+.*E", std::clamp(digits, 0, 17), v);
   return buf;
+}
+
+namespace {
+
+// Fewest decimals from least up to 5 that give v back.
+std::string Shortest(double v, int least, const char* (*format)(int)) {
+  char buf[48];
+  for (int d = least; d <= 5; ++d) {
+    std::snprintf(buf, sizeof buf, format(d), v);
+    double back = std::strtod(buf, nullptr);
+    if (std::fabs(back - v) <= 1e-12 * std::fabs(v)) break;
+  }
+  return buf;
+}
+
+}  // namespace
+
+std::string Nr3Time(double v) {
+  return Shortest(v, 1, [](int d) {
+    static const char* const kFormats[] = {"%+.0E", "%+.1E", "%+.2E", "%+.3E", "%+.4E", "%+.5E"};
+    return kFormats[d];
+  });
+}
+
+std::string Nr3Volts(double v) {
+  if (v == 0 || !std::isfinite(v)) return v == 0 ? "+0.00E+00" : Nr3(v);
+  int e3 = static_cast<int>(std::floor(std::log10(std::fabs(v)) / 3)) * 3;
+  for (int pass = 0; pass < 2; ++pass) {
+    double m = v / std::pow(10.0, e3);
+    // Three significant digits at least, more when the value needs them.
+    int least = std::fabs(m) >= 100 ? 0 : std::fabs(m) >= 10 ? 1 : 2;
+    char mant[32];
+    for (int d = least; d <= least + 3; ++d) {
+      std::snprintf(mant, sizeof mant, "%+.*f", d, m);
+      if (std::fabs(std::strtod(mant, nullptr) - m) <= 1e-9 * std::fabs(m)) break;
+    }
+    if (std::fabs(std::strtod(mant, nullptr)) >= 1000) {  // rounded up to the next group
+      e3 += 3;
+      continue;
+    }
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%sE%c%02d", mant, e3 < 0 ? '-' : '+', std::abs(e3));
+    return buf;
+  }
+  return Nr3(v);
 }
 
 std::string Nr1(long long v) { return (v >= 0 ? "+" : "") + std::to_string(v); }
@@ -396,8 +470,10 @@ void AddSettingCommands(std::vector<Command>& table) {
     const Setting* st = &row;
     table.push_back({st->path, [st](SimState& s, const Request& q, Response&) {
                        if (!SuffixInRange(*st, q.suffix)) return QueueError(s, -114, "Header suffix out of range");
-                       std::string v = Accept(*st, q.args);
+                       bool clamped = false;
+                       std::string v = Accept(*st, q.args, clamped);
                        if (v.empty()) return Refuse(s);
+                       if (clamped) OutOfRange(s);
                        // The waveform transfer's own choices change no acquisition.
                        if (Stored(s, *st, q.suffix) != v && std::string(st->path).rfind(":WAVeform:", 0) != 0)
                          s.zeroPreambleOwed = s.zeroPreamble;
@@ -415,21 +491,21 @@ void AddSettingCommands(std::vector<Command>& table) {
                      double v = 0;
                      int n = q.suffix.empty() ? 1 : q.suffix[0];
                      if (n < 1 || n > 4) return QueueError(s, -114, "Header suffix out of range");
-                     if (!ParseScpiNumber(q.args, v) || v <= 0) return Refuse(s);
-                     Put(s, ":CHANnel" + std::to_string(n) + ":SCALe", v / 8);
+                     if (!ParseScpiNumber(q.args, v)) return Refuse(s);
+                     if (!Put(s, ":CHANnel" + std::to_string(n) + ":SCALe", v / 8)) OutOfRange(s);
                    }});
   table.push_back({":CHANnel#:RANGe?", [](SimState& s, const Request& q, Response& r) {
                      int n = q.suffix.empty() ? 1 : q.suffix[0];
                      if (n < 1 || n > 4) return QueueError(s, -114, "Header suffix out of range");
-                     Text(r, Nr3(8 * SettingNumber(s, ":CHANnel" + std::to_string(n) + ":SCALe")));
+                     Text(r, Nr3Volts(8 * SettingNumber(s, ":CHANnel" + std::to_string(n) + ":SCALe")));
                    }});
   table.push_back({":TIMebase:RANGe", [](SimState& s, const Request& q, Response&) {
                      double v = 0;
-                     if (!ParseScpiNumber(q.args, v) || v <= 0) return Refuse(s);
-                     Put(s, ":TIMebase:SCALe", v / 10);
+                     if (!ParseScpiNumber(q.args, v)) return Refuse(s);
+                     if (!Put(s, ":TIMebase:SCALe", v / 10)) OutOfRange(s);
                    }});
   table.push_back({":TIMebase:RANGe?", [](SimState& s, const Request&, Response& r) {
-                     Text(r, Nr3(10 * SettingNumber(s, ":TIMebase:SCALe")));
+                     Text(r, Nr3Time(10 * SettingNumber(s, ":TIMebase:SCALe")));
                    }});
   // The generator's reset: its settings go back to their initial values.
   table.push_back({":WGEN#:RST", [](SimState& s, const Request& q, Response&) {

@@ -14,7 +14,8 @@ constexpr long long kUserRequest = 64;  // bit 6 of the standard event register
 constexpr long long kDefaultSingleMs = 200;
 
 struct Status {
-  std::string esr = "+0";  // answer of the next "*ESR?"
+  long long keyBits = 0;   // user request, from the front panel
+  std::string exact;       // a test's answer for the next "*ESR?", if any
   bool running = true;
   bool armed = false;      // a single acquisition waits for its end
   Clock::time_point singleEnd;
@@ -40,9 +41,12 @@ void Answer(Response& r, const std::string& t) {
 void AddStatusCommands(std::vector<Command>& table) {
   auto st = std::make_shared<Status>();
   auto add = [&table](const std::string& pattern, Handler h) { table.push_back({pattern, std::move(h)}); };
-  add("*ESR?", [st](SimState&, const Request&, Response& r) {
-    Answer(r, st->esr);
-    st->esr = "+0";
+  // Reading the register clears it.
+  add("*ESR?", [st](SimState& s, const Request&, Response& r) {
+    Answer(r, st->exact.empty() ? "+" + std::to_string(st->keyBits | s.esrErrors) : st->exact);
+    st->exact.clear();
+    st->keyBits = 0;
+    s.esrErrors = 0;
   });
   add(":OPERegister:CONDition?",
       [st](SimState&, const Request&, Response& r) { Answer(r, st->Running() ? "+8" : "+0"); });
@@ -55,7 +59,9 @@ void AddStatusCommands(std::vector<Command>& table) {
     st->armed = false;
   });
   add(":STOP", [st](SimState&, const Request&, Response&) { st->running = st->armed = false; });
-  add(":SINGle", [st](SimState&, const Request&, Response&) {
+  // A single acquisition waits for a real trigger: the sweep becomes NORMal.
+  add(":SINGle", [st](SimState& s, const Request&, Response&) {
+    s.settings[":TRIGger:SWEep"] = "NORM";
     st->running = st->armed = st->armEvent = true;
     st->singleEnd = Clock::now() + std::chrono::milliseconds(st->singleMs);
   });
@@ -64,13 +70,12 @@ void AddStatusCommands(std::vector<Command>& table) {
     add(c, [](SimState&, const Request&, Response&) {});
 
   add(":SIMulator:KEY", [st](SimState&, const Request&, Response&) {
-    long long v = std::atoll(st->esr.c_str());
-    st->esr = "+" + std::to_string(v | kUserRequest);
+    st->keyBits |= kUserRequest;
   });
   add(":SIMulator:TRIGger", [st](SimState&, const Request&, Response&) {
     if (st->armed) st->singleEnd = Clock::now();  // the armed acquisition completes now
   });
-  add(":SIMulator:ESR", [st](SimState&, const Request& q, Response&) { st->esr = q.args; });
+  add(":SIMulator:ESR", [st](SimState&, const Request& q, Response&) { st->exact = q.args; });
   add(":SIMulator:SINGle", [st](SimState& s, const Request& q, Response&) {
     char* end = nullptr;
     long long ms = std::strtoll(q.args.c_str(), &end, 10);

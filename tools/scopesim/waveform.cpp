@@ -100,8 +100,8 @@ std::string Preamble(const SimState& s, const Scaling& k) {
   std::string type = SettingText(s, ":ACQuire:TYPE");
   int t = type == "PEAK" ? 1 : type == "AVER" ? 2 : type == "HRES" ? 3 : 0;
   long long count = t == 2 ? std::atoll(SettingText(s, ":ACQuire:COUNt").c_str()) : 1;
-  return "+0," + Nr1(t) + "," + Nr1(k.points) + "," + Nr1(count) + "," + Nr3(k.xIncrement) + "," + Nr3(k.xOrigin) +
-         ",+0," + Nr3(k.yIncrement) + "," + Nr3(k.yOrigin) + "," + Nr1(k.yReference);
+  return "+0," + Nr1(t) + "," + Nr1(k.points) + "," + Nr1(count) + "," + Nr3(k.xIncrement, 8) + "," +
+         Nr3(k.xOrigin, 8) + ",+0," + Nr3(k.yIncrement, 8) + "," + Nr3(k.yOrigin, 8) + "," + Nr1(k.yReference);
 }
 
 // The BYTE codes of channel c's record with the noise of seed.
@@ -172,6 +172,17 @@ double DvmValue(const SimState& s, bool frequency) {
   return std::sqrt(std::max(0.0, info.rms * info.rms - info.mean * info.mean + info.noiseSigma * info.noiseSigma));
 }
 
+// The counts the instrument sends a record in: a request becomes the largest
+// of them not above it (the smallest for less).
+int64_t SnappedPoints(long long n) {
+  static const int64_t kCounts[] = {100,    250,    500,    1000,   2000,    5000,    10000,  20000,
+                                    50000,  100000, 200000, 500000, 1000000, 2000000, 4000000, 8000000};
+  int64_t snapped = kCounts[0];
+  for (int64_t c : kCounts)
+    if (c <= n) snapped = c;
+  return std::min(snapped, kMemoryPoints);
+}
+
 long long Whole(const Request& q) {
   double v = 0;
   if (!ParseScpiNumber(q.args, v) || v < 0 || v > 1e12) return -1;
@@ -208,8 +219,8 @@ void AddWaveformCommands(std::vector<Command>& table) {
       return;
     }
     long long n = Whole(q);
-    if (n < 100) return QueueError(s, -224, "Illegal parameter value");
-    s.wavePoints = std::min<long long>(n, kMemoryPoints);
+    if (n < 0) return QueueError(s, -224, "Illegal parameter value");
+    s.wavePoints = SnappedPoints(n);
   });
   add(":WAVeform:POINts?", [](SimState& s, const Request& q, Response& r) {
     bool running = Running(s);

@@ -12,7 +12,9 @@
 //
 // ":WAVeform:POINts? MAX" answers the points the source holds (0 when it
 // holds none; ":WAVeform:POINts:MODE NORMal" offers at most 62,500), and
-// ":WAVeform:POINts N" asks for N of them. ":WAVeform:PREamble?" answers the
+// ":WAVeform:POINts N" asks for N of them, snapped to the instrument's own
+// counts (100, 250, 500, 1000, 2000, 5000, ... the largest not above N); the
+// preamble and the block carry the count actually sent. ":WAVeform:PREamble?" answers the
 // ten values format, type, points, count, x increment, x origin, x
 // reference, y increment, y origin, y reference; ":WAVeform:DATA?" the BYTE
 // block, whose codes are 128 at the channel's offset and 32 per division of
