@@ -750,3 +750,79 @@ TEST(ToolKeyDigit, ReadsTheDigitAtItsPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every command the tools send, against the instrument's strict matching:
+// no undefined header, no suffix out of range and no illegal parameter.
+TEST_F(DispatcherTest, TheInstrumentTakesEveryCommandTheToolsSend) {
+  instrument::SendCommand(":SIMulator:SINGle 0");
+  std::vector<std::string> statuses;
+  frmKeysight::lblScreen.SetView([&](const std::string& text) { statuses.push_back(text); });
+  mainwin::MenuChannel = 3;
+  instrument::FftChannel = 2;
+  display::Cursors[1].XValue = .001;
+  display::Cursors[1].YDivisions = 1.5;
+  display::Cursors[2].XValue = .003;
+  // Tools that end the session or open a file dialog are left out.
+  const std::set<std::string> skipped = {"ID_Exit", "ID_Remote", "ID_Settings", "ID_Open", "ID_SAVIMG", "ID_Save"};
+  std::vector<std::string> refused;
+  auto look = [&](const std::string& what) {
+    for (const auto& s : statuses)
+      for (const char* code : {"INST Error: -1", "INST Error: -224"})
+        if (s.find(code) != std::string::npos) refused.push_back(what + ": " + s);
+    statuses.clear();
+  };
+  for (const auto& row : mainwin::ToolbarLayout()) {
+    if (skipped.count(row.key)) continue;
+    switch (row.kind) {
+      case platform::ToolKind::Menu:
+        SSActiveToolBars1.MenuOpened(row.key);
+        break;
+      case platform::ToolKind::Combo:
+        for (int i = 0; i < 40; ++i) SSActiveToolBars1.ChooseCombo(row.key, i);
+        break;
+      case platform::ToolKind::Toggle:
+      case platform::ToolKind::ToggleDropDown:
+        Click(row.key);
+        Click(row.key);
+        break;
+      default:
+        display::Cursors[1].Active = display::Cursors[2].Active = true;
+        Click(row.key);
+    }
+    look(row.key);
+    if (!instrument::Connected) Connect(true);
+  }
+  EXPECT_EQ(refused, std::vector<std::string>{});
+  frmKeysight::lblScreen.SetView(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The reject tools send the instrument's long forms, and the read-back of
+// their sweep then shows what the user chose.
+TEST_F(DispatcherTest, RejectToolsAreTakenAndReadBack) {
+  struct Case {
+    const char* key;
+    const char* line;
+    const char* reject;
+  };
+  for (const Case& c : {Case{"ID_TJL", ":Trigger:EDGE:REJect LFReject", "L"},
+                        Case{"ID_TJH", ":Trigger:EDGE:REJect HFReject", "H"},
+                        Case{"ID_TJO", ":Trigger:EDGE:REJect OFF", "O"}}) {
+    Click(c.key);
+    const Calls sent = link.Sent();
+    ASSERT_FALSE(sent.empty()) << c.key;
+    EXPECT_EQ(sent[0], c.line) << c.key;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), ":TRIGger:EDGE:REJect?"), 1) << c.key;  // the sweep read back
+    EXPECT_EQ(instrument::TriggerReject, c.reject) << c.key;
+    EXPECT_EQ(SSActiveToolBars1.State(c.key), 1) << c.key;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption().find("INST Error"), std::string::npos) << c.key;
+    Take();
+  }
+}
+
+}  // namespace
