@@ -456,7 +456,7 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   EXPECT_EQ(ZoomStart, 1);
   EXPECT_EQ(ZoomEnd, 500);
   EXPECT_EQ(FftLength, 1024);
-  EXPECT_DOUBLE_EQ(FreqStop, 500 / 513.0 * 500 * 1000 / 2);
+  EXPECT_DOUBLE_EQ(FreqStop, 500 * 500e3 / 1024);  // bin j at j x fs / N
   EXPECT_TRUE(SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_EQ(LastFftChannel, 0);  // the memory of the instrument's span stays

@@ -96,15 +96,15 @@ class SpectrumPassTest : public StateTest {
 };
 
 // A Hanning-windowed sine on a bin reads A/sqrt(2) V RMS on every engine,
-// 20 log10 of that in dBV and 13.01 dB more in dBm. The FFT object's bin j
-// holds its output element j - 1, the module engines' bin j their element j.
+// 20 log10 of that in dBV and 13.01 dB more in dBm, and every engine puts
+// it on the same bin: the sine's 100 cycles per N samples.
 TEST_F(SpectrumPassTest, ASineOnABinReadsItsRmsLevelOnEveryEngine) {
   struct Case {
     int16_t engine;
     int32_t n;
     size_t peak;  // bin of the sine's 100 cycles
   };
-  const Case cases[] = {{kObject, 1024, 101}, {kModule, 1024, 100}, {kDft, 1024, 100}, {kDft, 1000, 100}};
+  const Case cases[] = {{kObject, 1024, 100}, {kModule, 1024, 100}, {kDft, 1024, 100}, {kDft, 1000, 100}};
   const double a = 2.5;
   for (const auto& c : cases) {
     for (int16_t scale : {kVrms, kDbv, kDbm}) {
@@ -125,7 +125,9 @@ TEST_F(SpectrumPassTest, ASineOnABinReadsItsRmsLevelOnEveryEngine) {
 // each engine's own alignment: the object takes samples 1..N into its
 // elements 0..N-1; the module FFT element 0 = 0 and elements i = sample
 // offset + i (i < N); the DFT the same over elements 0..N, where element N
-// lies on whole turns and adds to every bin.
+// lies on whole turns and adds to every bin. Bin j is element j on every
+// engine; a tone's amplitude is 2 |X| over the sum of the window points
+// that shaped the input.
 TEST_F(SpectrumPassTest, EveryBinMatchesTheReferenceTransformOnEachEngine) {
   std::mt19937_64 gen(4242);
   std::normal_distribution<double> noise(0, 0.05);
@@ -141,21 +143,27 @@ TEST_F(SpectrumPassTest, EveryBinMatchesTheReferenceTransformOnEachEngine) {
 
     std::vector<double> x(static_cast<size_t>(n), 0.0);
     double last = 0;  // the DFT's element N
+    double shaped = 0;
     auto w = [&](int32_t i) { return Window(3, i, n - 1); };
     if (engine == kObject) {
       for (int32_t i = 1; i <= n; ++i) x[static_cast<size_t>(i - 1)] = Volts[1][static_cast<size_t>(i)] * w(i);
+      for (int32_t i = 1; i <= n; ++i) shaped += w(i);
     } else {
       for (int32_t i = 1; i < n; ++i) x[static_cast<size_t>(i)] = Volts[1][static_cast<size_t>(offset + i)] * w(i);
-      if (engine == kDft) last = Volts[1][static_cast<size_t>(offset + n)] * w(n);
+      for (int32_t i = 1; i < n; ++i) shaped += w(i);
+      if (engine == kDft) {
+        last = Volts[1][static_cast<size_t>(offset + n)] * w(n);
+        shaped += w(n);
+      }
     }
     const std::vector<cd> ref = Fftw(x);
     const int32_t bins = n / 2 + 1;
     double worst = 0, top = 0;
     for (int32_t j = 1; j <= bins; ++j) {
-      const size_t element = static_cast<size_t>(engine == kObject ? j - 1 : j);
+      const size_t element = static_cast<size_t>(j);
       if (engine == kDft && j > n / 2) continue;  // not computed by the DFT
       const double m = std::abs(ref[element % static_cast<size_t>(n)] + last);
-      const double want = std::sqrt(2.0) / 2 * m / (n / 4.0);
+      const double want = 2 * m / shaped / std::sqrt(2.0);
       worst = std::max(worst, std::abs(SpectrumLevels[static_cast<size_t>(j)] - want));
       top = std::max(top, want);
     }
@@ -249,9 +257,9 @@ TEST_F(SpectrumPassTest, PassesOutsideTheBufferAreNotStored) {
   Pass(n, kModule);
   EXPECT_EQ(AvgBuffer.size(), 3u);
   EXPECT_NEAR(SpectrumLevels[10], held, 1e-12);
-  // A longer transform than the first pass's: the window follows the new
-  // length (all samples count), and the bins past the buffer show this
-  // pass's own level.
+  // A longer transform than the first pass's: its bins lie on another grid,
+  // so the average starts again at this pass with a window of the new
+  // length (all samples count).
   AvgPass = 2;
   Sine(514, 512, 1, 200);
   Pass(512, kModule);
@@ -352,10 +360,13 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   SampleRateK = 200000;  // 200 MSa/s: Nyquist 100 MHz
   Sine(n + 2, n, 1, 30);
   Pass(n, kModule);
-  EXPECT_DOUBLE_EQ(FreqAxis[1], 1 / 513.0 * 1e8);
-  EXPECT_DOUBLE_EQ(FreqAxis[513], 1e8);
-  EXPECT_DOUBLE_EQ(FreqStart, 1 / 513.0 * 1e8);
-  EXPECT_DOUBLE_EQ(FreqStop, 1e8);
+  // Bin j lies at j x fs / N: 195.3125 kHz per bin.
+  const double bin = 2e8 / n;
+  EXPECT_DOUBLE_EQ(FreqAxis[1], bin);
+  EXPECT_DOUBLE_EQ(FreqAxis[512], 1e8);  // the Nyquist frequency
+  EXPECT_DOUBLE_EQ(FreqAxis[513], 513 * bin);
+  EXPECT_DOUBLE_EQ(FreqStart, bin);
+  EXPECT_DOUBLE_EQ(FreqStop, 513 * bin);
 
   struct Case {
     bool on;
@@ -364,12 +375,12 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
     double freqStop;
   };
   const Case cases[] = {
-      {true, "20", 103, 2e7},              // 513 x 0.2 = 102.6
-      {true, "0.5", 11, 11 / 513.0 * 1e8},  // fewer than 10 bins: widened
-      {true, "150", 513, 1e8},              // at or above the stop: unchanged
-      {true, "abc", 513, 1e8},              // no number: no limit
-      {true, "", 513, 1e8},
-      {false, "20", 513, 1e8},
+      {true, "20", 102, 2e7},          // 20 MHz / 195.3125 kHz = 102.4
+      {true, "0.5", 11, 11 * bin},     // fewer than 10 bins: widened
+      {true, "150", 513, 513 * bin},   // at or above the stop: unchanged
+      {true, "abc", 513, 513 * bin},   // no number: no limit
+      {true, "", 513, 513 * bin},
+      {false, "20", 513, 513 * bin},
   };
   for (const auto& c : cases) {
     frmKeysight::ssrBW.SetValue(c.on);
@@ -384,8 +395,8 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   ZoomStart = 100;
   ZoomEnd = 200;
   ComputeSpectrum(1, 1);
-  EXPECT_DOUBLE_EQ(FreqStart, 100 / 513.0 * 1e8);
-  EXPECT_DOUBLE_EQ(FreqStop, 200 / 513.0 * 1e8);
+  EXPECT_DOUBLE_EQ(FreqStart, 100 * bin);
+  EXPECT_DOUBLE_EQ(FreqStop, 200 * bin);
   // No sample rate: the limit cannot be placed on a bin and nothing divides by 0.
   SampleRateK = 0;
   frmKeysight::ssrBW.SetValue(true);
