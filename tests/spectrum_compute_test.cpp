@@ -510,3 +510,111 @@ TEST(Log10, IsTheNaturalLogarithmOverThatOfTen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Readings of a 1 V sine (0.7071 V RMS, -3.01 dBV, +10.00 dBm into 50 ohm)
+// through the length rule a downloaded record takes, for every window and
+// engine: the FFT engines at 1,024 and 524,288 samples (each padded with one
+// zero to N = the same power of two), the DFT at record sizes it is chosen
+// for (N = the last index). On a bin, the highest bin is the tone's, at its
+// frequency, at -3.01 dBV within 0.05 dB. Half-way between two bins the
+// highest bin is one of the two neighbours; the frequency is the centroid of
+// the power around them; the level, for every window, is the one the power
+// of all bins gives over the window's noise bandwidth (N sum w^2 / (sum
+// w)^2, from the window written out here), and flat-top's highest bin reads
+// it directly within 0.1 dB.
+class SpectrumReadingTest : public SpectrumPassTest {
+ protected:
+  static constexpr double kFs = 1e6;
+  static double Db(double vrms) { return 20 * std::log10(vrms); }
+};
+
+TEST_F(SpectrumReadingTest, EveryWindowAndEngineReadsTheTonesLevelAtItsFrequency) {
+  const double rms = 1 / std::sqrt(2.0);
+  const double wantDbv = Db(rms);  // -3.0103
+  struct Size {
+    int16_t engine;
+    int32_t points;  // samples in the record
+  };
+  const Size sizes[] = {{kObject, 1024}, {kModule, 1024}, {kObject, 524288},
+                        {kModule, 524288}, {kDft, 1001},  {kDft, 4001}};
+  FourierAuto = 0;
+  FftScale = kDbv;
+  SampleRateK = kFs / 1000;
+  for (const Size& size : sizes) {
+    FourierAlgo = size.engine;
+    for (int16_t window = 0; window <= 6; ++window) {
+      for (bool between : {false, true}) {
+        // The transform length the record gets, and a tone on (or half-way
+        // past) the bin a tenth of the way up the band.
+        const int32_t n = size.engine == kDft ? size.points - 1 : size.points;
+        const double binWidth = kFs / n;
+        const double bin = std::floor(n / 10.0) + (between ? 0.5 : 0);
+        const double f = bin * binWidth;
+        Record(size.points, [&](int32_t i) { return std::sin(kTwoPi * f * i / kFs); });
+        LengthRuleTexts texts;
+        ASSERT_TRUE(RunLengthRule(1, texts));
+        ASSERT_EQ(FftLength, n);
+        ASSERT_EQ(FourierAlgoUsed, size.engine);
+        FftWindow = window;
+        AvgPass = 1;
+        ZoomStart = 1;
+        ZoomEnd = n / 2 + 1;
+        ComputeSpectrum(1, 1);
+        const std::string what = "engine " + std::to_string(size.engine) + " N " + std::to_string(n) + " window " +
+                                 std::to_string(window) + (between ? " half-way" : " on a bin");
+
+        // The highest bin below the Nyquist frequency.
+        size_t peak = 1;
+        for (size_t j = 2; j <= static_cast<size_t>(n / 2); ++j)
+          if (SpectrumLevels[j] > SpectrumLevels[peak]) peak = j;
+        auto vrms = [&](size_t j) { return std::pow(10.0, SpectrumLevels[j] / 20); };
+        if (!between) {
+          EXPECT_NEAR(FreqAxis[peak], f, 0.1 * binWidth) << what;
+          EXPECT_NEAR(SpectrumLevels[peak], wantDbv, 0.05) << what;
+          continue;
+        }
+        const size_t below = static_cast<size_t>(std::floor(bin));
+        EXPECT_TRUE(peak == below || peak == below + 1) << what << " peak " << peak;
+        double power = 0, moment = 0;
+        for (size_t j = below - 3; j <= below + 4; ++j) {
+          const double p = vrms(j) * vrms(j);
+          power += p;
+          moment += p * FreqAxis[j];
+        }
+        EXPECT_NEAR(moment / power, f, 0.1 * binWidth) << what;
+
+        double all = 0;
+        for (size_t j = 1; j <= static_cast<size_t>(n / 2); ++j) all += vrms(j) * vrms(j);
+        double sum = 0, squares = 0;  // the window over the recorded samples 1..points-1
+        for (int32_t i = 1; i < size.points; ++i) {
+          const double w = Window(window, i, size.points - 2);
+          sum += w;
+          squares += w * w;
+        }
+        const double bandwidth = n * squares / (sum * sum);
+        EXPECT_NEAR(10 * std::log10(all / bandwidth), wantDbv, 0.05) << what;
+        if (window == 5) EXPECT_NEAR(SpectrumLevels[peak], wantDbv, 0.1) << what;
+      }
+    }
+  }
+}
+
+// One scaling for the three units: the flat-top reading of the tone on a bin
+// is 0.7071 V RMS and +10.00 dBm into 50 ohm as well.
+TEST_F(SpectrumReadingTest, TheSameScalingServesVoltsAndDbm) {
+  const int32_t n = 1024;
+  FftWindow = 5;
+  for (int16_t engine : {kObject, kModule, kDft}) {
+    Record(n + 1, [&](int32_t i) { return std::sin(kTwoPi * 100 * i / n); });
+    FftScale = kVrms;
+    Pass(n, engine);
+    EXPECT_NEAR(SpectrumLevels[100], 1 / std::sqrt(2.0), 0.0041) << engine;  // 0.05 dB
+    FftScale = kDbm;
+    Pass(n, engine);
+    EXPECT_NEAR(SpectrumLevels[100], 10.0, 0.05) << engine;
+  }
+}
+
+}  // namespace
