@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,61 @@ TEST_F(SpectrumAcquisitionTest, AKnownToneIsDrawnAtItsFrequencyAndLevel) {
   EXPECT_NEAR(peak, 20 * std::log10(1 / std::sqrt(2.0)), 1);  // 1 V peak: -3 dBV RMS, less the scalloping
   EXPECT_NEAR(*level, peak, (SpectrumTop - SpectrumBottom) / px(display::GridBottom - display::GridTop) * 2);
   EXPECT_TRUE(img.save("spectrum_pipeline.png"));
+}
+
+// A record holding a NaN or an infinity (or whose time increment is not
+// finite) gives no spectrum: the read-out shows "Analyse error" in place of
+// its points, the status line names the channel, nothing is drawn from it
+// and no spectrum is left for the span or the markers. The next sound record
+// is analysed afresh.
+TEST_F(SpectrumAcquisitionTest, ARecordWithValuesThatAreNotNumbersIsRefused) {
+  struct Case {
+    const char* what;
+    int32_t sample;  // index of the bad sample, -1: none
+    double value;
+    double increment;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {{"NaN sample", 417, std::nan(""), 2e-6},
+                        {"infinite sample", 0, inf, 2e-6},
+                        {"minus infinite last sample", 999, -inf, 2e-6},
+                        {"NaN increment", -1, 0, std::nan("")},
+                        {"infinite increment", -1, 0, inf}};
+  mainwin::FileSampleRateK[2] = 500;
+  mainwin::FileTimebase[2] = 2e-4;
+  AverageCount = 1;
+  for (const Case& c : cases) {
+    Record(2, 1000);
+    XIncrement[2] = c.increment;
+    if (c.sample >= 0) Volts[2][static_cast<size_t>(c.sample)] = c.value;
+    frmKeysight::lblScreen.SetCaption("");
+    RecordScreen();
+    AcquireSpectrum(2);
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(),
+              "Record of Channel 2 holds values that are not finite numbers: no spectrum")
+        << c.what;
+    const auto& calls = frmKeysight::picScreen.Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const platform::PictureCall& p) {
+      return p.kind == platform::PictureCall::Kind::Print && p.text == "Analyse error";
+    })) << c.what;
+    EXPECT_EQ(SpectrumDraws(), 0) << c.what;
+    EXPECT_FALSE(SpectrumReady) << c.what;
+    EXPECT_TRUE(SpectrumLevels.empty()) << c.what;
+    EXPECT_EQ(FreqStop, 0) << c.what;  // no spectrum for the span to show
+    EXPECT_FALSE(SpectrumBusy);
+    EXPECT_FALSE(FftBusy);
+  }
+  // A sound record again: analysed and drawn, its read-out without the error.
+  Record(2, 1000);
+  XIncrement[2] = 2e-6;
+  RecordScreen();
+  AcquireSpectrum(2);
+  EXPECT_EQ(SpectrumDraws(), 1);
+  EXPECT_TRUE(SpectrumReady);
+  const auto& calls = frmKeysight::picScreen.Calls();
+  EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                           [](const platform::PictureCall& p) { return p.text == "Analyse error"; }));
+  EXPECT_NEAR(FreqAxis[PeakBin()], 25000, 500);  // 0.05 cycles per sample at 500 kSa/s
 }
 
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {

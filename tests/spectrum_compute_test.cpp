@@ -291,6 +291,46 @@ TEST_F(SpectrumPassTest, APassKeepsItsLengthAndNumberAcrossTheDftsYields) {
   EXPECT_TRUE(ui.sleeps.empty());  // the last pass of two
 }
 
+// The passes of one measurement whose records change length or rate: a
+// pass on another frequency grid than the running average's starts the
+// average again, and the passes after it average with it. A 1 V flat-top
+// tone on a bin reads -3.01 dBV, a 0.5 V one -9.03 dBV.
+TEST_F(SpectrumPassTest, APassOnAnotherGridStartsTheAverageAgain) {
+  struct Step {
+    int32_t points;  // record length: the transform is the next power of two
+    double rateK;
+    double amplitude;
+    double want;  // dBV at the tone's bin after this pass
+  };
+  const double f = 100 * 1e6 / 1024;  // bin 100 of 1024 points at 1 MSa/s
+  const double one = 20 * std::log10(1 / std::sqrt(2.0)), half = one + 20 * std::log10(0.5);
+  const Step steps[] = {
+      {1024, 1000, 1, one},                  // starts the average
+      {2048, 1000, 1, one},                  // twice the length: bin 200, again from here
+      {2048, 1000, 0.5, (one + half) / 2},   // same grid: the mean of the two
+      {2048, 2000, 0.5, half},               // twice the rate: bin 100, again from here
+  };
+  FftScale = kDbv;
+  FftWindow = 5;
+  AverageCount = 4;
+  FourierAuto = 0;
+  FourierAlgo = kModule;
+  for (int16_t p = 1; p <= 4; ++p) {
+    const Step& s = steps[p - 1];
+    SampleRateK = s.rateK;
+    Record(s.points, [&](int32_t i) { return s.amplitude * std::sin(kTwoPi * f * i / (s.rateK * 1000)); });
+    LengthRuleTexts texts;
+    ASSERT_TRUE(RunLengthRule(1, texts));
+    AvgPass = p;
+    ZoomStart = 1;
+    ZoomEnd = FftLength / 2 + 1;
+    ComputeSpectrum(1, 1);
+    const auto bin = static_cast<size_t>(std::lround(f / (s.rateK * 1000) * FftLength));
+    EXPECT_DOUBLE_EQ(FreqAxis[bin], f) << "pass " << p;
+    EXPECT_NEAR(SpectrumLevels[bin], s.want, 0.05) << "pass " << p;
+  }
+}
+
 TEST_F(SpectrumPassTest, VerticalRangeStepsByTheHighestLevelBinOneExcluded) {
   struct Case {
     int16_t scale;
