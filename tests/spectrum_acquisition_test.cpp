@@ -572,6 +572,60 @@ TEST_F(SpectrumAcquisitionTest, ARecordWithValuesThatAreNotNumbersIsRefused) {
   EXPECT_NEAR(FreqAxis[PeakBin()], 25000, 500);  // 0.05 cycles per sample at 500 kSa/s
 }
 
+// A 1 V tone of 1 kHz with a -60 dBV spur at 100 kHz, 524,288 samples at
+// 1 MSa/s, shown at full span with the flat-top window: the peak search puts
+// a marker on each, reading the signal's levels, and the line rises to each
+// marker in its pixel column. Written to spectrum-flattop.png in the test
+// temporary folder for a look.
+TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
+  constexpr int32_t points = 524288;
+  const double spur = std::sqrt(2.0) * 1e-3;  // -60 dBV RMS
+  Record(2, points);
+  for (int32_t i = 0; i < points; ++i)
+    Volts[2][static_cast<size_t>(i)] = std::sin(kTwoPi * 1e3 * i / 1e6) + spur * std::sin(kTwoPi * 1e5 * i / 1e6);
+  mainwin::FileSampleRateK[2] = 1000;
+  mainwin::FileTimebase[2] = 0.05;
+  AverageCount = 1;
+  FftWindow = 5;
+  display::MathColor = 0xFFC0FF;
+  display::MarkerSize = 100;
+  AcquireSpectrum(2);
+  ASSERT_TRUE(SpectrumReady);
+  ASSERT_EQ(ZoomEnd - ZoomStart, points / 2 - 1);  // the whole band: 262,144 bins
+
+  auto& L = display::Cursors[1];
+  L.X = display::GridLeft;
+  L.Y = display::GridTop;
+  display::AutoPeak();
+  L.X = static_cast<float>(display::GridLeft + (display::GridRight - display::GridLeft) * 0.1);  // 50 kHz
+  display::AutoPeak();
+  const display::MarkerState tone = display::Markers[0], spurMarker = display::Markers[1];
+  ASSERT_TRUE(tone.Active && spurMarker.Active);
+  const double bin = 1e6 / points;
+  EXPECT_NEAR(tone.Frequency, 1e3, bin);
+  EXPECT_NEAR(spurMarker.Frequency, 1e5, bin);
+  const double dbv = 20 * std::log10(1 / std::sqrt(2.0));
+  EXPECT_NEAR(tone.Value, dbv, 0.1);
+  EXPECT_NEAR(spurMarker.Value, -60, 0.1);
+  EXPECT_TRUE(frmKeysight::picScreen.Image().save(QString::fromStdString(::testing::TempDir() + "spectrum-flattop.png")));
+
+  // Without the crosses over it, the line's highest pixel in each marker's
+  // column is the marker's own height.
+  display::ClearPeaks();
+  const QImage& img = frmKeysight::picScreen.Image();
+  const QRgb line = qRgb(0xFF, 0xC0, 0xFF);
+  for (const display::MarkerState& m : {tone, spurMarker}) {
+    const int x = static_cast<int>(m.X / platform::kTwipsPerPixel);
+    int top = -1;
+    for (int y = static_cast<int>(display::GridTop / platform::kTwipsPerPixel); y < img.height(); ++y)
+      if (img.pixel(x, y) == line) {
+        top = y;
+        break;
+      }
+    EXPECT_EQ(top, static_cast<int>(m.Y / platform::kTwipsPerPixel)) << m.Frequency;
+  }
+}
+
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {
   instrument::ScopeView = true;
   RecordScreen();
