@@ -5,6 +5,7 @@
 // offline pass on a file's data.
 #include "acquisition/spectrum.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -624,6 +625,36 @@ TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
       }
     EXPECT_EQ(top, static_cast<int>(m.Y / platform::kTwipsPerPixel)) << m.Frequency;
   }
+}
+
+// Bin j lies at j x fs / N: a DFT of a 1,001-sample record at 1 MSa/s has
+// bins 1 kHz apart, so the first shown bin's label reads the resolution the
+// read-out gives, and the edges and centre of the band follow.
+TEST_F(SpectrumAcquisitionTest, TheFrequencyLabelsAgreeWithTheResolution) {
+  Record(2, 1001);
+  mainwin::FileSampleRateK[2] = 1000;
+  mainwin::FileTimebase[2] = 1e-4;
+  AverageCount = 1;
+  FourierAuto = 1;  // a short record: the DFT
+  const QLocale saved;
+  QLocale::setDefault(QLocale::c());
+  RecordScreen();
+  AcquireSpectrum(2);
+  QLocale::setDefault(saved);
+  ASSERT_EQ(FourierAlgoUsed, 3);
+  ASSERT_EQ(FftLength, 1000);
+  const auto& calls = frmKeysight::picScreen.Calls();
+  auto printed = [&](const std::string& text) {
+    return std::any_of(calls.begin(), calls.end(), [&](const platform::PictureCall& c) {
+      return c.kind == platform::PictureCall::Kind::Print && c.text == text;
+    });
+  };
+  EXPECT_TRUE(printed("RES 1kHz"));
+  EXPECT_TRUE(printed("1.000kHz"));    // bin 1, the left edge
+  EXPECT_TRUE(printed("501.000kHz"));  // bin 501, the right edge
+  EXPECT_TRUE(printed("251.000kHz"));  // the centre
+  EXPECT_DOUBLE_EQ(FreqAxis[50], 50e3);  // 0.05 cycles per sample
+  EXPECT_EQ(PeakBin(), 50u);
 }
 
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {
