@@ -339,7 +339,7 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
     const double amplitude = gain > 0 ? 2 * magnitude.value_or(0.0) / (n * gain) : 0;
     const std::optional<double> level = LevelOf(amplitude / rootTwo);
 
-    // The buffer keeps the shape of the measurement's first pass: a pass or
+    // The buffer keeps the shape the running average started with: a pass or
     // bin outside it is not stored, and such a bin shows this pass's level.
     const bool inShape = pass >= 1 && rows > 1 && jj < AvgBuffer[1].size();
     if (level && inShape && pass < rows) AvgBuffer[static_cast<size_t>(pass)][jj] = *level;
