@@ -1,10 +1,12 @@
 // Redraw of the time view with four long records: the merged drawing the
-// program uses beside a plain one-segment-at-a-time drawing of the same data
-// (and, for scale, QPainter drawing each segment).
+// program uses beside a plain one-segment-at-a-time drawing of the same data,
+// one min/max pass over the same samples as the floor (and, for scale,
+// QPainter drawing each segment).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -79,6 +81,26 @@ void Refresh(benchmark::State& state, bool merged, bool zoomed) {
   state.counters["segments"] = 4.0 * (kPoints - 1);
 }
 
+// The floor any redraw of these records stands on: one min/max pass over
+// the same samples (every sample read once, nothing drawn).
+void BM_RefreshMinMaxBaseline(benchmark::State& state) {
+  using acquisition::Volts;
+  FillStore(false);
+  for (auto _ : state) {
+    for (int ch = 1; ch <= 4; ++ch) {
+      const double* v = Volts[ch].data();
+      double lo = v[0], hi = v[0];
+      for (int32_t i = 1; i < kPoints; ++i) {
+        lo = std::min(lo, v[i]);
+        hi = std::max(hi, v[i]);
+      }
+      benchmark::DoNotOptimize(lo);
+      benchmark::DoNotOptimize(hi);
+    }
+  }
+  state.counters["samples"] = 4.0 * kPoints;
+}
+
 void BM_RefreshMerged(benchmark::State& s) { Refresh(s, true, false); }
 void BM_RefreshPlain(benchmark::State& s) { Refresh(s, false, false); }
 void BM_RefreshZoomedMerged(benchmark::State& s) { Refresh(s, true, true); }
@@ -114,6 +136,7 @@ void BM_QPainterSegments(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_RefreshMinMaxBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshMerged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshZoomedMerged)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 // One mode-0 draw of the spectrum view of a 1,048,576-point transform
 // unzoomed (524,288 segments, a few hundred per pixel column), with the
-// merged drawing the program uses and with one segment at a time.
+// merged drawing the program uses, with one segment at a time, and beside
+// them one min/max pass over the same levels as the floor.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -66,10 +68,30 @@ void Draw(benchmark::State& state, bool merged) {
   state.counters["segments"] = kLength / 2;
 }
 
+// The floor the drawing stands on: one min/max pass over the same shown
+// levels (every level read once, nothing drawn).
+void BM_SpectrumMinMaxBaseline(benchmark::State& state) {
+  using acquisition::SpectrumLevels;
+  Prepare();
+  const double* v = SpectrumLevels.data();
+  const int32_t first = acquisition::ZoomStart, last = acquisition::ZoomEnd;
+  for (auto _ : state) {
+    double lo = v[first], hi = v[first];
+    for (int32_t j = first + 1; j <= last; ++j) {
+      lo = std::min(lo, v[j]);
+      hi = std::max(hi, v[j]);
+    }
+    benchmark::DoNotOptimize(lo);
+    benchmark::DoNotOptimize(hi);
+  }
+  state.counters["levels"] = last - first + 1;
+}
+
 void BM_SpectrumMerged(benchmark::State& s) { Draw(s, true); }
 void BM_SpectrumPlain(benchmark::State& s) { Draw(s, false); }
 
 }  // namespace
 
+BENCHMARK(BM_SpectrumMinMaxBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpectrumMerged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpectrumPlain)->Unit(benchmark::kMillisecond);

@@ -5,10 +5,12 @@
 // offline pass on a file's data.
 #include "acquisition/spectrum.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -456,7 +458,7 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   EXPECT_EQ(ZoomStart, 1);
   EXPECT_EQ(ZoomEnd, 500);
   EXPECT_EQ(FftLength, 1024);
-  EXPECT_DOUBLE_EQ(FreqStop, 500 / 513.0 * 500 * 1000 / 2);
+  EXPECT_DOUBLE_EQ(FreqStop, 500 * 500e3 / 1024);  // bin j at j x fs / N
   EXPECT_TRUE(SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_EQ(LastFftChannel, 0);  // the memory of the instrument's span stays
@@ -514,6 +516,145 @@ TEST_F(SpectrumAcquisitionTest, AKnownToneIsDrawnAtItsFrequencyAndLevel) {
   EXPECT_NEAR(peak, 20 * std::log10(1 / std::sqrt(2.0)), 1);  // 1 V peak: -3 dBV RMS, less the scalloping
   EXPECT_NEAR(*level, peak, (SpectrumTop - SpectrumBottom) / px(display::GridBottom - display::GridTop) * 2);
   EXPECT_TRUE(img.save("spectrum_pipeline.png"));
+}
+
+// A record holding a NaN or an infinity (or whose time increment is not
+// finite) gives no spectrum: the read-out shows "Analyse error" in place of
+// its points, the status line names the channel, nothing is drawn from it
+// and no spectrum is left for the span or the markers. The next sound record
+// is analysed afresh.
+TEST_F(SpectrumAcquisitionTest, ARecordWithValuesThatAreNotNumbersIsRefused) {
+  struct Case {
+    const char* what;
+    int32_t sample;  // index of the bad sample, -1: none
+    double value;
+    double increment;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {{"NaN sample", 417, std::nan(""), 2e-6},
+                        {"infinite sample", 0, inf, 2e-6},
+                        {"minus infinite last sample", 999, -inf, 2e-6},
+                        {"NaN increment", -1, 0, std::nan("")},
+                        {"infinite increment", -1, 0, inf}};
+  mainwin::FileSampleRateK[2] = 500;
+  mainwin::FileTimebase[2] = 2e-4;
+  AverageCount = 1;
+  for (const Case& c : cases) {
+    Record(2, 1000);
+    XIncrement[2] = c.increment;
+    if (c.sample >= 0) Volts[2][static_cast<size_t>(c.sample)] = c.value;
+    frmKeysight::lblScreen.SetCaption("");
+    RecordScreen();
+    AcquireSpectrum(2);
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(),
+              "Record of Channel 2 holds values that are not finite numbers: no spectrum")
+        << c.what;
+    const auto& calls = frmKeysight::picScreen.Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const platform::PictureCall& p) {
+      return p.kind == platform::PictureCall::Kind::Print && p.text == "Analyse error";
+    })) << c.what;
+    EXPECT_EQ(SpectrumDraws(), 0) << c.what;
+    EXPECT_FALSE(SpectrumReady) << c.what;
+    EXPECT_TRUE(SpectrumLevels.empty()) << c.what;
+    EXPECT_EQ(FreqStop, 0) << c.what;  // no spectrum for the span to show
+    EXPECT_FALSE(SpectrumBusy);
+    EXPECT_FALSE(FftBusy);
+  }
+  // A sound record again: analysed and drawn, its read-out without the error.
+  Record(2, 1000);
+  XIncrement[2] = 2e-6;
+  RecordScreen();
+  AcquireSpectrum(2);
+  EXPECT_EQ(SpectrumDraws(), 1);
+  EXPECT_TRUE(SpectrumReady);
+  const auto& calls = frmKeysight::picScreen.Calls();
+  EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                           [](const platform::PictureCall& p) { return p.text == "Analyse error"; }));
+  EXPECT_NEAR(FreqAxis[PeakBin()], 25000, 500);  // 0.05 cycles per sample at 500 kSa/s
+}
+
+// A 1 V tone of 1 kHz with a -60 dBV spur at 100 kHz, 524,288 samples at
+// 1 MSa/s, shown at full span with the flat-top window: the peak search puts
+// a marker on each, reading the signal's levels, and the line rises to each
+// marker in its pixel column. Written to spectrum-flattop.png in the test
+// temporary folder for a look.
+TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
+  constexpr int32_t points = 524288;
+  const double spur = std::sqrt(2.0) * 1e-3;  // -60 dBV RMS
+  Record(2, points);
+  for (int32_t i = 0; i < points; ++i)
+    Volts[2][static_cast<size_t>(i)] = std::sin(kTwoPi * 1e3 * i / 1e6) + spur * std::sin(kTwoPi * 1e5 * i / 1e6);
+  mainwin::FileSampleRateK[2] = 1000;
+  mainwin::FileTimebase[2] = 0.05;
+  AverageCount = 1;
+  FftWindow = 5;
+  display::MathColor = 0xFFC0FF;
+  display::MarkerSize = 100;
+  AcquireSpectrum(2);
+  ASSERT_TRUE(SpectrumReady);
+  ASSERT_EQ(ZoomEnd - ZoomStart, points / 2 - 1);  // the whole band: 262,144 bins
+
+  auto& L = display::Cursors[1];
+  L.X = display::GridLeft;
+  L.Y = display::GridTop;
+  display::AutoPeak();
+  L.X = static_cast<float>(display::GridLeft + (display::GridRight - display::GridLeft) * 0.1);  // 50 kHz
+  display::AutoPeak();
+  const display::MarkerState tone = display::Markers[0], spurMarker = display::Markers[1];
+  ASSERT_TRUE(tone.Active && spurMarker.Active);
+  const double bin = 1e6 / points;
+  EXPECT_NEAR(tone.Frequency, 1e3, bin);
+  EXPECT_NEAR(spurMarker.Frequency, 1e5, bin);
+  const double dbv = 20 * std::log10(1 / std::sqrt(2.0));
+  EXPECT_NEAR(tone.Value, dbv, 0.1);
+  EXPECT_NEAR(spurMarker.Value, -60, 0.1);
+  EXPECT_TRUE(frmKeysight::picScreen.Image().save(QString::fromStdString(::testing::TempDir() + "spectrum-flattop.png")));
+
+  // Without the crosses over it, the line's highest pixel in each marker's
+  // column is the marker's own height.
+  display::ClearPeaks();
+  const QImage& img = frmKeysight::picScreen.Image();
+  const QRgb line = qRgb(0xFF, 0xC0, 0xFF);
+  for (const display::MarkerState& m : {tone, spurMarker}) {
+    const int x = static_cast<int>(m.X / platform::kTwipsPerPixel);
+    int top = -1;
+    for (int y = static_cast<int>(display::GridTop / platform::kTwipsPerPixel); y < img.height(); ++y)
+      if (img.pixel(x, y) == line) {
+        top = y;
+        break;
+      }
+    EXPECT_EQ(top, static_cast<int>(m.Y / platform::kTwipsPerPixel)) << m.Frequency;
+  }
+}
+
+// Bin j lies at j x fs / N: a DFT of a 1,001-sample record at 1 MSa/s has
+// bins 1 kHz apart, so the first shown bin's label reads the resolution the
+// read-out gives, and the edges and centre of the band follow.
+TEST_F(SpectrumAcquisitionTest, TheFrequencyLabelsAgreeWithTheResolution) {
+  Record(2, 1001);
+  mainwin::FileSampleRateK[2] = 1000;
+  mainwin::FileTimebase[2] = 1e-4;
+  AverageCount = 1;
+  FourierAuto = 1;  // a short record: the DFT
+  const QLocale saved;
+  QLocale::setDefault(QLocale::c());
+  RecordScreen();
+  AcquireSpectrum(2);
+  QLocale::setDefault(saved);
+  ASSERT_EQ(FourierAlgoUsed, 3);
+  ASSERT_EQ(FftLength, 1000);
+  const auto& calls = frmKeysight::picScreen.Calls();
+  auto printed = [&](const std::string& text) {
+    return std::any_of(calls.begin(), calls.end(), [&](const platform::PictureCall& c) {
+      return c.kind == platform::PictureCall::Kind::Print && c.text == text;
+    });
+  };
+  EXPECT_TRUE(printed("RES 1kHz"));
+  EXPECT_TRUE(printed("1.000kHz"));    // bin 1, the left edge
+  EXPECT_TRUE(printed("501.000kHz"));  // bin 501, the right edge
+  EXPECT_TRUE(printed("251.000kHz"));  // the centre
+  EXPECT_DOUBLE_EQ(FreqAxis[50], 50e3);  // 0.05 cycles per sample
+  EXPECT_EQ(PeakBin(), 50u);
 }
 
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {

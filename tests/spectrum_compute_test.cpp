@@ -96,15 +96,15 @@ class SpectrumPassTest : public StateTest {
 };
 
 // A Hanning-windowed sine on a bin reads A/sqrt(2) V RMS on every engine,
-// 20 log10 of that in dBV and 13.01 dB more in dBm. The FFT object's bin j
-// holds its output element j - 1, the module engines' bin j their element j.
+// 20 log10 of that in dBV and 13.01 dB more in dBm, and every engine puts
+// it on the same bin: the sine's 100 cycles per N samples.
 TEST_F(SpectrumPassTest, ASineOnABinReadsItsRmsLevelOnEveryEngine) {
   struct Case {
     int16_t engine;
     int32_t n;
     size_t peak;  // bin of the sine's 100 cycles
   };
-  const Case cases[] = {{kObject, 1024, 101}, {kModule, 1024, 100}, {kDft, 1024, 100}, {kDft, 1000, 100}};
+  const Case cases[] = {{kObject, 1024, 100}, {kModule, 1024, 100}, {kDft, 1024, 100}, {kDft, 1000, 100}};
   const double a = 2.5;
   for (const auto& c : cases) {
     for (int16_t scale : {kVrms, kDbv, kDbm}) {
@@ -125,7 +125,9 @@ TEST_F(SpectrumPassTest, ASineOnABinReadsItsRmsLevelOnEveryEngine) {
 // each engine's own alignment: the object takes samples 1..N into its
 // elements 0..N-1; the module FFT element 0 = 0 and elements i = sample
 // offset + i (i < N); the DFT the same over elements 0..N, where element N
-// lies on whole turns and adds to every bin.
+// lies on whole turns and adds to every bin. Bin j is element j on every
+// engine; a tone's amplitude is 2 |X| over the sum of the window points
+// that shaped the input.
 TEST_F(SpectrumPassTest, EveryBinMatchesTheReferenceTransformOnEachEngine) {
   std::mt19937_64 gen(4242);
   std::normal_distribution<double> noise(0, 0.05);
@@ -141,21 +143,27 @@ TEST_F(SpectrumPassTest, EveryBinMatchesTheReferenceTransformOnEachEngine) {
 
     std::vector<double> x(static_cast<size_t>(n), 0.0);
     double last = 0;  // the DFT's element N
+    double shaped = 0;
     auto w = [&](int32_t i) { return Window(3, i, n - 1); };
     if (engine == kObject) {
       for (int32_t i = 1; i <= n; ++i) x[static_cast<size_t>(i - 1)] = Volts[1][static_cast<size_t>(i)] * w(i);
+      for (int32_t i = 1; i <= n; ++i) shaped += w(i);
     } else {
       for (int32_t i = 1; i < n; ++i) x[static_cast<size_t>(i)] = Volts[1][static_cast<size_t>(offset + i)] * w(i);
-      if (engine == kDft) last = Volts[1][static_cast<size_t>(offset + n)] * w(n);
+      for (int32_t i = 1; i < n; ++i) shaped += w(i);
+      if (engine == kDft) {
+        last = Volts[1][static_cast<size_t>(offset + n)] * w(n);
+        shaped += w(n);
+      }
     }
     const std::vector<cd> ref = Fftw(x);
     const int32_t bins = n / 2 + 1;
     double worst = 0, top = 0;
     for (int32_t j = 1; j <= bins; ++j) {
-      const size_t element = static_cast<size_t>(engine == kObject ? j - 1 : j);
+      const size_t element = static_cast<size_t>(j);
       if (engine == kDft && j > n / 2) continue;  // not computed by the DFT
       const double m = std::abs(ref[element % static_cast<size_t>(n)] + last);
-      const double want = std::sqrt(2.0) / 2 * m / (n / 4.0);
+      const double want = 2 * m / shaped / std::sqrt(2.0);
       worst = std::max(worst, std::abs(SpectrumLevels[static_cast<size_t>(j)] - want));
       top = std::max(top, want);
     }
@@ -249,9 +257,9 @@ TEST_F(SpectrumPassTest, PassesOutsideTheBufferAreNotStored) {
   Pass(n, kModule);
   EXPECT_EQ(AvgBuffer.size(), 3u);
   EXPECT_NEAR(SpectrumLevels[10], held, 1e-12);
-  // A longer transform than the first pass's: the window follows the new
-  // length (all samples count), and the bins past the buffer show this
-  // pass's own level.
+  // A longer transform than the first pass's: its bins lie on another grid,
+  // so the average starts again at this pass with a window of the new
+  // length (all samples count).
   AvgPass = 2;
   Sine(514, 512, 1, 200);
   Pass(512, kModule);
@@ -281,6 +289,46 @@ TEST_F(SpectrumPassTest, APassKeepsItsLengthAndNumberAcrossTheDftsYields) {
   EXPECT_NEAR(AvgBuffer[2][100], first + 20 * std::log10(0.5), 1e-6);
   EXPECT_EQ(SpectrumLevels.size(), static_cast<size_t>(n + 1));
   EXPECT_TRUE(ui.sleeps.empty());  // the last pass of two
+}
+
+// The passes of one measurement whose records change length or rate: a
+// pass on another frequency grid than the running average's starts the
+// average again, and the passes after it average with it. A 1 V flat-top
+// tone on a bin reads -3.01 dBV, a 0.5 V one -9.03 dBV.
+TEST_F(SpectrumPassTest, APassOnAnotherGridStartsTheAverageAgain) {
+  struct Step {
+    int32_t points;  // record length: the transform is the next power of two
+    double rateK;
+    double amplitude;
+    double want;  // dBV at the tone's bin after this pass
+  };
+  const double f = 100 * 1e6 / 1024;  // bin 100 of 1024 points at 1 MSa/s
+  const double one = 20 * std::log10(1 / std::sqrt(2.0)), half = one + 20 * std::log10(0.5);
+  const Step steps[] = {
+      {1024, 1000, 1, one},                  // starts the average
+      {2048, 1000, 1, one},                  // twice the length: bin 200, again from here
+      {2048, 1000, 0.5, (one + half) / 2},   // same grid: the mean of the two
+      {2048, 2000, 0.5, half},               // twice the rate: bin 100, again from here
+  };
+  FftScale = kDbv;
+  FftWindow = 5;
+  AverageCount = 4;
+  FourierAuto = 0;
+  FourierAlgo = kModule;
+  for (int16_t p = 1; p <= 4; ++p) {
+    const Step& s = steps[p - 1];
+    SampleRateK = s.rateK;
+    Record(s.points, [&](int32_t i) { return s.amplitude * std::sin(kTwoPi * f * i / (s.rateK * 1000)); });
+    LengthRuleTexts texts;
+    ASSERT_TRUE(RunLengthRule(1, texts));
+    AvgPass = p;
+    ZoomStart = 1;
+    ZoomEnd = FftLength / 2 + 1;
+    ComputeSpectrum(1, 1);
+    const auto bin = static_cast<size_t>(std::lround(f / (s.rateK * 1000) * FftLength));
+    EXPECT_DOUBLE_EQ(FreqAxis[bin], f) << "pass " << p;
+    EXPECT_NEAR(SpectrumLevels[bin], s.want, 0.05) << "pass " << p;
+  }
 }
 
 TEST_F(SpectrumPassTest, VerticalRangeStepsByTheHighestLevelBinOneExcluded) {
@@ -352,10 +400,13 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   SampleRateK = 200000;  // 200 MSa/s: Nyquist 100 MHz
   Sine(n + 2, n, 1, 30);
   Pass(n, kModule);
-  EXPECT_DOUBLE_EQ(FreqAxis[1], 1 / 513.0 * 1e8);
-  EXPECT_DOUBLE_EQ(FreqAxis[513], 1e8);
-  EXPECT_DOUBLE_EQ(FreqStart, 1 / 513.0 * 1e8);
-  EXPECT_DOUBLE_EQ(FreqStop, 1e8);
+  // Bin j lies at j x fs / N: 195.3125 kHz per bin.
+  const double bin = 2e8 / n;
+  EXPECT_DOUBLE_EQ(FreqAxis[1], bin);
+  EXPECT_DOUBLE_EQ(FreqAxis[512], 1e8);  // the Nyquist frequency
+  EXPECT_DOUBLE_EQ(FreqAxis[513], 513 * bin);
+  EXPECT_DOUBLE_EQ(FreqStart, bin);
+  EXPECT_DOUBLE_EQ(FreqStop, 513 * bin);
 
   struct Case {
     bool on;
@@ -364,12 +415,12 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
     double freqStop;
   };
   const Case cases[] = {
-      {true, "20", 103, 2e7},              // 513 x 0.2 = 102.6
-      {true, "0.5", 11, 11 / 513.0 * 1e8},  // fewer than 10 bins: widened
-      {true, "150", 513, 1e8},              // at or above the stop: unchanged
-      {true, "abc", 513, 1e8},              // no number: no limit
-      {true, "", 513, 1e8},
-      {false, "20", 513, 1e8},
+      {true, "20", 102, 2e7},          // 20 MHz / 195.3125 kHz = 102.4
+      {true, "0.5", 11, 11 * bin},     // fewer than 10 bins: widened
+      {true, "150", 513, 513 * bin},   // at or above the stop: unchanged
+      {true, "abc", 513, 513 * bin},   // no number: no limit
+      {true, "", 513, 513 * bin},
+      {false, "20", 513, 513 * bin},
   };
   for (const auto& c : cases) {
     frmKeysight::ssrBW.SetValue(c.on);
@@ -384,8 +435,8 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   ZoomStart = 100;
   ZoomEnd = 200;
   ComputeSpectrum(1, 1);
-  EXPECT_DOUBLE_EQ(FreqStart, 100 / 513.0 * 1e8);
-  EXPECT_DOUBLE_EQ(FreqStop, 200 / 513.0 * 1e8);
+  EXPECT_DOUBLE_EQ(FreqStart, 100 * bin);
+  EXPECT_DOUBLE_EQ(FreqStop, 200 * bin);
   // No sample rate: the limit cannot be placed on a bin and nothing divides by 0.
   SampleRateK = 0;
   frmKeysight::ssrBW.SetValue(true);
@@ -496,6 +547,114 @@ TEST(Log10, IsTheNaturalLogarithmOverThatOfTen) {
   EXPECT_NEAR(Log10(0.01), -2, 1e-15);
   EXPECT_FALSE(std::isfinite(Log10(0)));
   EXPECT_TRUE(std::isnan(Log10(-1)));
+}
+
+}  // namespace
+
+namespace {
+
+// Readings of a 1 V sine (0.7071 V RMS, -3.01 dBV, +10.00 dBm into 50 ohm)
+// through the length rule a downloaded record takes, for every window and
+// engine: the FFT engines at 1,024 and 524,288 samples (each padded with one
+// zero to N = the same power of two), the DFT at record sizes it is chosen
+// for (N = the last index). On a bin, the highest bin is the tone's, at its
+// frequency, at -3.01 dBV within 0.05 dB. Half-way between two bins the
+// highest bin is one of the two neighbours; the frequency is the centroid of
+// the power around them; the level, for every window, is the one the power
+// of all bins gives over the window's noise bandwidth (N sum w^2 / (sum
+// w)^2, from the window written out here), and flat-top's highest bin reads
+// it directly within 0.1 dB.
+class SpectrumReadingTest : public SpectrumPassTest {
+ protected:
+  static constexpr double kFs = 1e6;
+  static double Db(double vrms) { return 20 * std::log10(vrms); }
+};
+
+TEST_F(SpectrumReadingTest, EveryWindowAndEngineReadsTheTonesLevelAtItsFrequency) {
+  const double rms = 1 / std::sqrt(2.0);
+  const double wantDbv = Db(rms);  // -3.0103
+  struct Size {
+    int16_t engine;
+    int32_t points;  // samples in the record
+  };
+  const Size sizes[] = {{kObject, 1024}, {kModule, 1024}, {kObject, 524288},
+                        {kModule, 524288}, {kDft, 1001},  {kDft, 4001}};
+  FourierAuto = 0;
+  FftScale = kDbv;
+  SampleRateK = kFs / 1000;
+  for (const Size& size : sizes) {
+    FourierAlgo = size.engine;
+    for (int16_t window = 0; window <= 6; ++window) {
+      for (bool between : {false, true}) {
+        // The transform length the record gets, and a tone on (or half-way
+        // past) the bin a tenth of the way up the band.
+        const int32_t n = size.engine == kDft ? size.points - 1 : size.points;
+        const double binWidth = kFs / n;
+        const double bin = std::floor(n / 10.0) + (between ? 0.5 : 0);
+        const double f = bin * binWidth;
+        Record(size.points, [&](int32_t i) { return std::sin(kTwoPi * f * i / kFs); });
+        LengthRuleTexts texts;
+        ASSERT_TRUE(RunLengthRule(1, texts));
+        ASSERT_EQ(FftLength, n);
+        ASSERT_EQ(FourierAlgoUsed, size.engine);
+        FftWindow = window;
+        AvgPass = 1;
+        ZoomStart = 1;
+        ZoomEnd = n / 2 + 1;
+        ComputeSpectrum(1, 1);
+        const std::string what = "engine " + std::to_string(size.engine) + " N " + std::to_string(n) + " window " +
+                                 std::to_string(window) + (between ? " half-way" : " on a bin");
+
+        // The highest bin below the Nyquist frequency.
+        size_t peak = 1;
+        for (size_t j = 2; j <= static_cast<size_t>(n / 2); ++j)
+          if (SpectrumLevels[j] > SpectrumLevels[peak]) peak = j;
+        auto vrms = [&](size_t j) { return std::pow(10.0, SpectrumLevels[j] / 20); };
+        if (!between) {
+          EXPECT_NEAR(FreqAxis[peak], f, 0.1 * binWidth) << what;
+          EXPECT_NEAR(SpectrumLevels[peak], wantDbv, 0.05) << what;
+          continue;
+        }
+        const size_t below = static_cast<size_t>(std::floor(bin));
+        EXPECT_TRUE(peak == below || peak == below + 1) << what << " peak " << peak;
+        double power = 0, moment = 0;
+        for (size_t j = below - 3; j <= below + 4; ++j) {
+          const double p = vrms(j) * vrms(j);
+          power += p;
+          moment += p * FreqAxis[j];
+        }
+        EXPECT_NEAR(moment / power, f, 0.1 * binWidth) << what;
+
+        double all = 0;
+        for (size_t j = 1; j <= static_cast<size_t>(n / 2); ++j) all += vrms(j) * vrms(j);
+        double sum = 0, squares = 0;  // the window over the recorded samples 1..points-1
+        for (int32_t i = 1; i < size.points; ++i) {
+          const double w = Window(window, i, size.points - 2);
+          sum += w;
+          squares += w * w;
+        }
+        const double bandwidth = n * squares / (sum * sum);
+        EXPECT_NEAR(10 * std::log10(all / bandwidth), wantDbv, 0.05) << what;
+        if (window == 5) EXPECT_NEAR(SpectrumLevels[peak], wantDbv, 0.1) << what;
+      }
+    }
+  }
+}
+
+// One scaling for the three units: the flat-top reading of the tone on a bin
+// is 0.7071 V RMS and +10.00 dBm into 50 ohm as well.
+TEST_F(SpectrumReadingTest, TheSameScalingServesVoltsAndDbm) {
+  const int32_t n = 1024;
+  FftWindow = 5;
+  for (int16_t engine : {kObject, kModule, kDft}) {
+    Record(n + 1, [&](int32_t i) { return std::sin(kTwoPi * 100 * i / n); });
+    FftScale = kVrms;
+    Pass(n, engine);
+    EXPECT_NEAR(SpectrumLevels[100], 1 / std::sqrt(2.0), 0.0041) << engine;  // 0.05 dB
+    FftScale = kDbm;
+    Pass(n, engine);
+    EXPECT_NEAR(SpectrumLevels[100], 10.0, 0.05) << engine;
+  }
 }
 
 }  // namespace

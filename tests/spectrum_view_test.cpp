@@ -69,6 +69,44 @@ TEST_F(SpectrumViewTest, EveryShownBinIsOneSegmentFromLeftToRightEdge) {
   EXPECT_EQ(Polyline().size(), 32768u);
 }
 
+// A full-span spectrum of 262,145 bins over about a thousand pixel columns:
+// a one-bin spike in a noisy floor is drawn up to its own level in its
+// column, in the first column, inside and in the last one, and the merged
+// drawing leaves exactly the pixels of drawing one segment at a time.
+TEST_F(SpectrumViewTest, AOneBinSpikeInADenseRangeIsDrawnToItsLevel) {
+  constexpr int32_t n = 524288;
+  const int32_t last = n / 2 + 1;
+  const QRgb line = qRgb(0xFF, 0xC0, 0xFF);
+  std::vector<double> floor(static_cast<size_t>(n) + 1);
+  uint32_t noise = 2024;
+  for (double& v : floor) {
+    noise = noise * 1664525u + 1013904223u;
+    v = -100 + 10.0 * (noise >> 8) / (1 << 24);
+  }
+  for (int32_t spike : {1, 2, 300, 131072, 200001, last - 1, last}) {
+    auto level = [&](int j) { return j == spike ? -3.0 : floor[static_cast<size_t>(j)]; };
+    Screen().SetMergeRuns(false);
+    FillSpectrum(n, 1.9, level, 0, -120);
+    DrawSpectrum(1, 0);
+    const QImage plain = Screen().Image().copy();
+    Screen().SetMergeRuns(true);
+    FillSpectrum(n, 1.9, level, 0, -120);
+    DrawSpectrum(1, 0);
+    const QImage& merged = Screen().Image();
+    EXPECT_TRUE(merged == plain) << "spike at " << spike;
+
+    // The spike's column: its highest line pixel is the spike's height.
+    const int x = static_cast<int>(std::floor(XOfBin(spike) / 15));
+    int top = -1;
+    for (int y = static_cast<int>(GridTop / 15); y <= static_cast<int>(GridBottom / 15); ++y)
+      if (merged.pixel(x, y) == line) {
+        top = y;
+        break;
+      }
+    EXPECT_EQ(top, static_cast<int>(std::floor(YOf(-3) / 15))) << "spike at " << spike << " column " << x;
+  }
+}
+
 TEST_F(SpectrumViewTest, LevelsOutsideTheRangeLieOnTheGridEdges) {
   // Bin 3 above the top, bin 5 below the bottom, bin 7 without a level.
   FillSpectrum(16, 1000, [](int j) { return j == 3 ? 25.0 : j == 5 ? -300.0 : j == 7 ? NAN : -40.0; });

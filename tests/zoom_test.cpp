@@ -180,8 +180,9 @@ TEST_F(ZoomTest, SpanOfTheStoredSpectrum) {
     EXPECT_EQ(Status(), c.status) << c.centre << " " << c.span;
     EXPECT_EQ(link.Sent(), c.calls) << c.centre << " " << c.span;
     if (!c.calls.empty()) {
-      EXPECT_DOUBLE_EQ(FreqStart, c.start / 513.0 * 1000 * 1000 / 2);
-      EXPECT_DOUBLE_EQ(FreqStop, c.end / 513.0 * 1000 * 1000 / 2);
+      // Bin j lies at j x fs / N: 1 MSa/s over 1024 points.
+      EXPECT_DOUBLE_EQ(FreqStart, c.start * 1e6 / 1024);
+      EXPECT_DOUBLE_EQ(FreqStop, c.end * 1e6 / 1024);
     } else {
       EXPECT_EQ(FreqStop, 500000);
     }
@@ -270,7 +271,7 @@ TEST_F(BandwidthTest, RibbonLimitsTheBand) {
     EXPECT_EQ(frmKeysight::txtMHz[2].Enabled(), c.boxEnabled) << c.stop;
     EXPECT_DOUBLE_EQ(BwLimitMHz, platform::LeadingNumber(c.stop));
   }
-  EXPECT_NEAR(FreqStop, 512 / 513.0 * 50e6, 1e-6);
+  EXPECT_NEAR(FreqStop, 50e6, 1e-6);  // bin 512 of 1024 at 100 MSa/s: the Nyquist frequency
   // The whole-band zoom is the ribbon's own action.
   Ribbon(true, "20");
   link.Sent();

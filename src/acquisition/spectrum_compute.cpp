@@ -15,6 +15,7 @@
 #include "acquisition/transform_length.h"
 #include "acquisition/zoom.h"
 #include "display/spectrum_view.h"
+#include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/startup.h"
@@ -33,8 +34,23 @@ double FreqStop = 0;
 std::vector<double> WindowCoefficients;
 std::vector<std::vector<double>> AvgBuffer;
 bool FftBusy = false;
+int32_t AvgLength = 0;
+double AvgSampleRateK = 0;
+int16_t AvgFirstPass = 0;
 
 double Log10(double x) { return std::log(x) / std::log(10.0); }
+
+double BinFrequency(double bin, int32_t n) { return n > 0 ? bin * SampleRateK * 1000 / n : 0; }
+
+bool RecordAnalysable(int16_t ch) {
+  if (ch < 1 || ch >= kChannelSlots) return false;
+  const size_t slot = static_cast<size_t>(ch);
+  if (!std::isfinite(XIncrement[slot]) || !std::isfinite(SampleRateK)) return false;
+  const auto& v = Volts[slot];
+  const auto readable = static_cast<size_t>(std::max(ReadableCount(ch), 0));
+  return std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(readable, v.size())),
+                     [](double x) { return std::isfinite(x); });
+}
 
 void ResetSpectrumState() {
   SpectrumLevels.clear();
@@ -44,6 +60,9 @@ void ResetSpectrumState() {
   WindowCoefficients.clear();
   AvgBuffer.clear();
   FftBusy = false;
+  AvgLength = 0;
+  AvgSampleRateK = 0;
+  AvgFirstPass = 0;
 }
 
 namespace {
@@ -113,14 +132,29 @@ void BuildWindow(int16_t ch, int32_t n) {
   });
 }
 
-// The first pass of a measurement: the window table and the pass buffer.
-void StartMeasurement(int16_t ch, int32_t n) {
+// The pass that starts a running average: the window table and the pass
+// buffer for its length, and the grid its later passes must share.
+void StartAverage(int16_t ch, int32_t n, int64_t pass) {
   BuildWindow(ch, n);
   const size_t size = static_cast<size_t>(n) + 1;
   Step([&] {
     const size_t rows = static_cast<size_t>(std::max<int32_t>(AverageCount, 0)) + 1;
     AvgBuffer.assign(rows, std::vector<double>(size, 0.0));
   });
+  AvgLength = n;
+  AvgSampleRateK = SampleRateK;
+  AvgFirstPass = static_cast<int16_t>(std::clamp<int64_t>(pass, 1, INT16_MAX));
+}
+
+// A record that cannot be analysed leaves no spectrum, and no average for
+// the next pass to add to.
+void RefuseRecord(int16_t ch) {
+  SpectrumLevels.clear();
+  FreqAxis.clear();
+  FreqStart = FreqStop = 0;
+  AvgLength = 0;
+  instrument::ShowStatus("Record of Channel " + platform::FormatInt(ch) +
+                         " holds values that are not finite numbers: no spectrum");
 }
 
 // The text of the stop box as a number of the user's locale; nullopt when it
@@ -132,19 +166,19 @@ std::optional<double> StopBoxMHz() {
   return v;
 }
 
-void ApplyBandwidthLimit(double half) {
+void ApplyBandwidthLimit(int32_t n) {
   if (!frmKeysight::ssrBW.Value()) return;
   const std::optional<double> mhz = StopBoxMHz();
   if (!mhz) return;
   const double limit = *mhz * 1000000;
   if (!(limit < FreqStop)) return;
   FreqStop = limit;
-  const double nyquist = SampleRateK * 1000 / 2;
-  if (!(nyquist > 0)) return;  // no rate: the bin of the limit is unknown
-  if (auto end = platform::ToInt32(half * FreqStop / nyquist)) ZoomEnd = *end;
+  const double binWidth = BinFrequency(1, n);
+  if (!(binWidth > 0)) return;  // no rate: the bin of the limit is unknown
+  if (auto end = platform::ToInt32(FreqStop / binWidth)) ZoomEnd = *end;
   if (int64_t{ZoomEnd} < int64_t{ZoomStart} + 10 && ZoomStart <= INT32_MAX - 10) {
     ZoomEnd = ZoomStart + 10;
-    FreqStop = ZoomEnd / half * nyquist;
+    FreqStop = BinFrequency(ZoomEnd, n);
   }
 }
 
@@ -208,6 +242,11 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
     platform::MsgBox("No data", platform::MsgButtons::OK, platform::MsgIcon::Critical, "Veltrane");
     return;
   }
+  // A NaN or an infinity would make every bin of every engine meaningless.
+  if (!RecordAnalysable(ch)) {
+    RefuseRecord(ch);
+    return;
+  }
   // The length, engine and pass number of this pass: a yield inside the DFT
   // may run code that changes the shared values.
   const int32_t n = FftLength;
@@ -219,13 +258,15 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
     SpectrumLevels.assign(size, 0.0);
     FreqAxis.assign(size, 0.0);
   });
-  if (pass == 1) {
-    StartMeasurement(ch, n);
-  } else if (WindowCoefficients.size() != size) {
-    // The record's length changed within the measurement: a table of the
-    // old length would leave the samples past it out.
-    BuildWindow(ch, n);
-  }
+  // A pass on another frequency grid than the running average's (another
+  // length or rate) cannot be averaged with it bin by bin: it starts again.
+  if (pass == 1 || n != AvgLength || SampleRateK != AvgSampleRateK) StartAverage(ch, n, pass);
+
+  // The window's coherent gain: the mean, over the transform length, of the
+  // window points that shape a recorded sample. A tone on a bin then reads
+  // its own level whatever the window, the zero tail or the engine.
+  double shaped = 0;
+  const int64_t readable = ReadableCount(ch);
 
   // Prepare the engine and feed it the windowed record.
   clsFourier* object = engine == kEngineObject ? mainwin::FourierEngine.get() : nullptr;
@@ -241,6 +282,7 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
         for (int32_t i = 1; i <= n; ++i) {
           object->RealIn(i, SampleAt(Volts, ch, i) * WindowAt(i));
           object->ImagIn(i, 0);
+          if (i < readable) shaped += WindowAt(i);
         }
       });
     }
@@ -253,8 +295,12 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
         for (auto* a : {&FftAlpha, &FftBeta}) a->assign(size, 0.0);
     });
     const size_t inCount = FftRealIn.size();
-    for (int64_t i = 1; i <= n && static_cast<uint64_t>(i) < inCount; ++i)
+    // The module FFT transforms elements 0..N-1, the DFT 0..N.
+    const int64_t transformed = engine == kEngineModuleFft ? int64_t{n} - 1 : n;
+    for (int64_t i = 1; i <= n && static_cast<uint64_t>(i) < inCount; ++i) {
       FftRealIn[static_cast<size_t>(i)] = SampleAt(Volts, ch, int64_t{offset} + i) * WindowAt(i);
+      if (i <= transformed && int64_t{offset} + i < readable) shaped += WindowAt(i);
+    }
     if (engine == kEngineModuleFft) {
       Step([] { ComputeTwiddles(false); });
       Step([n] { Fourier(n, false); });
@@ -265,38 +311,43 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
 
   // Frequency range of the shown bins, then the bandwidth limit.
   const double half = n / 2.0 + 1;
-  const double nyquist = SampleRateK * 1000 / 2;
-  FreqStart = ZoomStart / half * nyquist;
-  FreqStop = ZoomEnd / half * nyquist;
-  ApplyBandwidthLimit(half);
+  FreqStart = BinFrequency(ZoomStart, n);
+  FreqStop = BinFrequency(ZoomEnd, n);
+  ApplyBandwidthLimit(n);
 
   // Levels of bins 1..K, stored for this pass and averaged over the passes.
   SpectrumTop = kTopSeed;
   const int64_t bins = static_cast<int64_t>(platform::RoundHalfEven(half));
   const int64_t rows = static_cast<int64_t>(AvgBuffer.size());
   const double rootTwo = std::pow(2.0, 0.5);
+  const double gain = shaped / n;
+  const int64_t firstRow = AvgFirstPass;
   for (int64_t j = 1; j <= bins && static_cast<uint64_t>(j) < SpectrumLevels.size(); ++j) {
     const size_t jj = static_cast<size_t>(j);
     std::optional<double> magnitude;
     if (engine == kEngineObject) {
-      if (objectReady && j <= n) Step([&] { magnitude = object->ComplexOut(static_cast<int32_t>(j)); });
+      // The object's property index i addresses its output element i - 1:
+      // bin j, at j x fs / N like the module engines' element j, is index j + 1.
+      if (objectReady && j + 1 <= n) Step([&] { magnitude = object->ComplexOut(static_cast<int32_t>(j + 1)); });
     } else if (jj < FftRealOut.size() && jj < FftImagOut.size()) {
       magnitude = std::sqrt(FftRealOut[jj] * FftRealOut[jj] + FftImagOut[jj] * FftImagOut[jj]);
     }
-    if (jj < FreqAxis.size()) FreqAxis[jj] = j / half * nyquist;
+    if (jj < FreqAxis.size()) FreqAxis[jj] = BinFrequency(static_cast<double>(j), n);
     // An engine that failed leaves nothing to read: such a bin reads as an
-    // empty one, never as an output of an earlier pass.
-    const std::optional<double> level = LevelOf((rootTwo / 2) * magnitude.value_or(0.0) / (n / 4.0));
+    // empty one, never as an output of an earlier pass. The tone's amplitude
+    // is 2 m / (N x gain); its RMS value that over the square root of 2.
+    const double amplitude = gain > 0 ? 2 * magnitude.value_or(0.0) / (n * gain) : 0;
+    const std::optional<double> level = LevelOf(amplitude / rootTwo);
 
-    // The buffer keeps the shape of the measurement's first pass: a pass or
+    // The buffer keeps the shape the running average started with: a pass or
     // bin outside it is not stored, and such a bin shows this pass's level.
     const bool inShape = pass >= 1 && rows > 1 && jj < AvgBuffer[1].size();
     if (level && inShape && pass < rows) AvgBuffer[static_cast<size_t>(pass)][jj] = *level;
-    if (inShape) {
+    if (inShape && firstRow >= 1 && firstRow <= std::min(pass, rows - 1)) {
       const int64_t held = std::min(pass, rows - 1);
       double sum = 0;
-      for (int64_t p = 1; p <= held; ++p) sum += AvgBuffer[static_cast<size_t>(p)][jj];
-      SpectrumLevels[jj] = sum / static_cast<double>(held);
+      for (int64_t p = firstRow; p <= held; ++p) sum += AvgBuffer[static_cast<size_t>(p)][jj];
+      SpectrumLevels[jj] = sum / static_cast<double>(held - firstRow + 1);
     } else if (level) {
       SpectrumLevels[jj] = *level;
     }

@@ -31,6 +31,22 @@ extern std::vector<std::vector<double>> AvgBuffer;
 // A pass is running (a second entry from one of its yields returns at once).
 extern bool FftBusy;
 
+// The running average: the transform length and sample rate its passes
+// share, and the pass that started it. A pass of another length or rate
+// starts the average again (its bins lie on another frequency grid); 0 as
+// length: no average runs, the next pass starts one.
+extern int32_t AvgLength;
+extern double AvgSampleRateK;
+extern int16_t AvgFirstPass;
+
+// Frequency in Hz of bin j of an n-point transform at the current sample
+// rate: j x fs / n (0 for a transform of no length).
+double BinFrequency(double bin, int32_t n);
+
+// The record of channel ch can be analysed: every sample, its time increment
+// and the sample rate are finite numbers.
+bool RecordAnalysable(int16_t ch);
+
 // Base-10 logarithm as ln(x) / ln(10). Not finite for x <= 0: callers test
 // the argument first.
 double Log10(double x);

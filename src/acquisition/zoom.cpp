@@ -138,8 +138,8 @@ void SetSpectrumSpan(double c, double s) {
   display::ClearMarkers();
   display::DrawScreen(true, false);
   display::DrawChannelInfo(instrument::FftChannel, false);
-  FreqStart = ZoomStart / (N / 2 + 1) * SampleRateK * 1000 / 2;
-  FreqStop = ZoomEnd / (N / 2 + 1) * SampleRateK * 1000 / 2;
+  FreqStart = BinFrequency(ZoomStart, FftLength);
+  FreqStop = BinFrequency(ZoomEnd, FftLength);
   display::DrawSpectrum(instrument::FftChannel, 0);
   instrument::SetScopeFftSpan(c * 1000, s * 1000);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/transform_length.h"
 #include "display/format.h"
 #include "display/layout.h"
@@ -137,8 +138,14 @@ void DrawChannelInfo(int16_t ch, bool timeView) {
   } else {
     acquisition::LengthRuleTexts texts;
     if (!acquisition::RunLengthRule(ch, texts)) return Failed();
-    centred(texts.points, y, false, true);
-    centred(texts.resolution, y, false, true);
+    // A record with values that are not numbers gives no spectrum: the
+    // panel says so in place of its points and resolution.
+    if (acquisition::RecordAnalysable(ch)) {
+      centred(texts.points, y, false, true);
+      centred(texts.resolution, y, false, true);
+    } else {
+      centred("Analyse error", y, false, true);
+    }
   }
 
   // The channel's row of the Channels panel, in every view.
