@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "display/layout.h"
+#include "display/markers.h"
 
 namespace display {
 
@@ -41,6 +42,13 @@ TextBox PlaceReadout(double rightX, double leftX, bool rightFirst, double aboveT
     }
   }
   return inside.value_or(preferred);
+}
+
+void PlaceNumberLabel(platform::Picture& s, const std::string& number, double x, double y) {
+  const double w = s.TextWidth(number), h = s.TextHeight(number);
+  const TextBox b = PlaceReadout(x - w / 2, x - w / 2, true, y - MarkerSize - w, y + MarkerSize, w, h, GraticuleTexts);
+  PrintAt(s, number, b.left, b.top);
+  GraticuleTexts.push_back(b);
 }
 
 }  // namespace display

@@ -37,6 +37,11 @@ bool Overlaps(const TextBox& a, const TextBox& b);
 TextBox PlaceReadout(double rightX, double leftX, bool rightFirst, double aboveTop, double belowTop,
                      double width, double height, const std::vector<TextBox>& taken);
 
+// A marker's number ("[2]") centred above its cross at (x, y), raised by
+// the label's width, or, where another read-out is, below the cross or
+// further up; printed and kept in GraticuleTexts.
+void PlaceNumberLabel(platform::Picture& s, const std::string& number, double x, double y);
+
 void ResetReadoutLayout();
 
 }  // namespace display

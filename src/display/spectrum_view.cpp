@@ -169,9 +169,8 @@ bool MarkerDrawing(platform::Picture& s) {
     s.Line(x, y - MarkerSize, x, y + MarkerSize);
     s.Line(x - MarkerSize, y, x + MarkerSize, y);
     const std::string number = "[" + platform::FormatInt(k + 1) + "]";
-    const double nw = s.TextWidth(number), under = s.TextHeight("_");
-    PrintAt(s, number, x - nw / 2, y - MarkerSize - nw);
-    GraticuleTexts.push_back({x - nw / 2, y - MarkerSize - nw, x + nw / 2, y - MarkerSize - nw + under});
+    const double under = s.TextHeight("_");
+    PlaceNumberLabel(s, number, x, y);
     // Level over frequency, astride the cross's centre where no other
     // read-out is.
     const TextBox b = PlaceReadout(x + gap, x - gap - tw, !flip, y - 1.1 * under, y + 0.1 * under, tw, 2.2 * under,

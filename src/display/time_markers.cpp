@@ -77,9 +77,8 @@ void DrawMarker(int16_t n, int k) {
   if (x >= GridLeft - 1 && x <= GridRight + 1) {  // a twip for the single-precision X
     s.Line(x, y + size, x, y - size);
     s.Line(x - size, y, x + size, y);
-    const double nw = s.TextWidth(number), lineH = s.TextHeight("_");
-    PrintAt(s, number, x - nw / 2, y - size - nw);
-    GraticuleTexts.push_back({x - nw / 2, y - size - nw, x + nw / 2, y - size - nw + s.TextHeight(number)});
+    const double lineH = s.TextHeight("_");
+    PlaceNumberLabel(s, number, x, y);
     // Time over voltage, beside the cross where no other read-out is.
     const TextBox b = PlaceReadout(x + gap, x - gap - w, !flip, y - 2.1 * lineH, y + 0.1 * lineH, w, 2 * lineH,
                                    GraticuleTexts);

@@ -274,9 +274,14 @@ bool TimebaseReadout(const Shown& v) {
   }
   if (instrument::TriggerHoldoff > 4e-8) text += "  [Ho:" + FormatTime(instrument::TriggerHoldoff) + "]";
   platform::Picture& s = frmKeysight::picScreen;
-  s.SetForeColor(kWhite);
   s.SetFontSize(10);
-  s.CurrentX = GridLeft + 0.5 * (GridRight - GridLeft);
+  // Every channel drawn prints it again: over a cleared place, so that it
+  // does not turn bold.
+  const double x = GridLeft + 0.5 * (GridRight - GridLeft);
+  s.SetForeColor(platform::kBlack);
+  s.Box(x, 0, x + s.TextWidth(text), s.TextHeight(text), true);
+  s.SetForeColor(kWhite);
+  s.CurrentX = x;
   s.CurrentY = 0;
   s.Print(text);
   return true;
