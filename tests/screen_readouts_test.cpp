@@ -209,6 +209,16 @@ TEST_F(ReadoutTest, TwoCursorsNearEachOtherNeverOverprint) {
   }
 }
 
+TEST_F(ReadoutTest, AReleasedCursorIsDrawnOnceOverTheCleanFrame) {
+  Load(1001, [](int32_t i) { return std::sin(i / 40.0); });
+  Click(1, XAt(.3), YAt(1));
+  const QImage clicked = Screen().Image();
+  // The same cursor drawn once over the cached frame.
+  DrawTrace(instrument::ActiveChannel, true, true);
+  DrawCursorsInPlace();
+  EXPECT_TRUE(Screen().Image() == clicked);
+}
+
 TEST_F(ReadoutTest, ACursorOnAMarkerKeepsClearOfItsTexts) {
   Load(1001, [](int32_t i) { return std::sin(i / 40.0); });
   Click(1, XAt(.4), YAt(1));
@@ -279,8 +289,8 @@ TEST_F(ReadoutTest, AMarkerOutsideTheWindowDrawsNothingOutsideTheGraticule) {
   // Marker 2 follows its sample; marker 1 has only its panel row.
   bool crossTwo = false;
   for (const auto& l : CallsOf(Kind::Line, kRed)) {
-    EXPECT_GE(std::min(l.x1, l.x2), GridLeft - MarkerSize) << l.x1;
-    EXPECT_LE(std::max(l.x1, l.x2), GridRight + MarkerSize) << l.x1;
+    EXPECT_GE(std::min(l.x1, l.x2), GridLeft) << l.x1;
+    EXPECT_LE(std::max(l.x1, l.x2), GridRight) << l.x1;
     crossTwo |= l.x1 == l.x2 && std::abs(l.x1 - XAt(.5)) < 1;
   }
   EXPECT_TRUE(crossTwo);
@@ -316,8 +326,12 @@ TEST_F(ReadoutTest, PanelTextsPrintedAgainStayAsPrintedOnce) {
 TEST_F(ReadoutTest, TimeAxisLabelledWhileTheActiveChannelIsHidden) {
   Load(1001, [](int32_t i) { return i / 1000.0; }, 2);
   instrument::Channels[1].Displayed = false;
+  instrument::AnnotationOn = true;
+  instrument::AnnotationText = "bench";
+  instrument::AnnotationBackground = "TRAN";
   Record();
   RefreshScreen();
+  EXPECT_EQ(PrintsOf("bench").size(), 1u);
   // Channel 2 labels the axis: from 0 to the end of its last sample, 1 ms.
   Screen().SetFontSize(8);
   const double labelY = GridBottom + 0.1 * Screen().TextHeight("0");
@@ -349,6 +363,10 @@ TEST_F(ReadoutTest, CentreOfACentredRecordReadsZero) {
 
 TEST_F(ReadoutTest, TimeViewReadOutsNeverOverlap) {
   FourChannelsAtOneVolt();
+  instrument::AnnotationOn = true;
+  instrument::AnnotationText = "Veltrane bench";
+  instrument::AnnotationColor = "WHIT";
+  instrument::AnnotationBackground = "OPAQ";
   RefreshScreen();
   Click(1, XAt(.23), YAt(1.5));
   AutoPeak();
@@ -356,7 +374,7 @@ TEST_F(ReadoutTest, TimeViewReadOutsNeverOverlap) {
   Click(1, XAt(.55), YAt(-.5));
   PlaceMarker(2);
   Click(1, XAt(.56), YAt(-.4));
-  Click(2, XAt(.95), YAt(2.5));
+  Click(2, XAt(.04), YAt(3.5));  // by the annotation
   const Legible l = AfterRedraw(RefreshScreen);
   ASSERT_TRUE(Markers[0].Active && Markers[1].Active && Markers[2].Active);
   ASSERT_TRUE(Cursors[1].Active && Cursors[2].Active);

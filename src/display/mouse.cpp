@@ -240,7 +240,7 @@ void DrawCursors(bool held) {
     pic.Line(GridLeft, c.Y, GridRight, c.Y);
 
     pic.SetForeColor(kRed);
-    pic.Line(c.X - MarkerSize, c.TraceY, c.X + MarkerSize, c.TraceY);
+    pic.Line(std::max(c.X - MarkerSize, GridLeft), c.TraceY, std::min(c.X + MarkerSize, GridRight), c.TraceY);
     pic.Circle(c.X, c.TraceY, 50);
 
     // The read-out beside the line, the trace's value on the other side, each

@@ -76,7 +76,7 @@ void DrawMarker(int16_t n, int k) {
   // the panel; its cross stays off the screen until the window shows it.
   if (x >= GridLeft - 1 && x <= GridRight + 1) {  // a twip for the single-precision X
     s.Line(x, y + size, x, y - size);
-    s.Line(x - size, y, x + size, y);
+    s.Line(std::max(x - size, GridLeft), y, std::min(x + size, GridRight), y);  // kept on the graticule
     const double lineH = s.TextHeight("_");
     PlaceNumberLabel(s, number, x, y);
     // Time over voltage, beside the cross where no other read-out is.
