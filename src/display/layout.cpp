@@ -103,9 +103,11 @@ std::string TriggerReadout() {
 }  // namespace
 
 void ClearPanelRow(platform::Picture& s, double top, double height) {
+  const double left = GridRight + 30 + platform::kTwipsPerPixel, right = s.Width() - 30 - platform::kTwipsPerPixel;
+  if (right <= left) return;  // no column inside its frame
   const uint32_t colour = s.ForeColor();
   s.SetForeColor(platform::kBlack);
-  s.Box(GridRight + 30 + platform::kTwipsPerPixel, top, s.Width() - 30 - platform::kTwipsPerPixel, top + height, true);
+  s.Box(left, top, right, top + height, true);
   s.SetForeColor(colour);
 }
 
