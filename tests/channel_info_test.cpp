@@ -78,7 +78,9 @@ TEST_F(ChannelInfoTest, LabelBoxesOnlyWhileARedrawIsPending) {
     instrument::RedrawPending = c.pending;
     Info(2, true);
     SCOPED_TRACE(testing::Message() << c.labels << c.pending);
-    const auto boxes = CallsOf(Kind::FilledBox, 0).size() + CallsOf(Kind::Box, ChannelColor(2)).size();
+    // Black boxes over the graticule (the panel rows are cleared in black too).
+    size_t boxes = CallsOf(Kind::Box, ChannelColor(2)).size();
+    for (const auto& b : CallsOf(Kind::FilledBox, 0)) boxes += b.x1 < GridRight;
     EXPECT_EQ(boxes, c.boxes);
     const auto p = PrintsOf("DATA");
     ASSERT_EQ(p.size(), c.prints);
@@ -115,14 +117,35 @@ TEST_F(ChannelInfoTest, TriggerMarksOnlyOnTheTriggerChannel) {
 }
 
 TEST_F(ChannelInfoTest, VoltsPerDivisionTextsShareTheTopEdge) {
+  // Texts that fit their columns sit in columns of the template's width.
+  const double narrow[5] = {0, 0.5, 0.2, 0.2, 0.5};
+  for (int16_t ch = 1; ch <= 4; ++ch) instrument::Channels[ch].Scale = narrow[ch];
+  const std::string scale[5] = {"", "500.00mV", "200.00mV", "200.00mV", "500.00mV"};
   for (int16_t ch = 1; ch <= 4; ++ch) {
     Info(ch, true);
-    const std::string scale[5] = {"", "500.00mV", "1000.00mV", "200.00mV", "500.00mV"};
     const auto p = PrintsOf(std::to_string(ch) + ": " + scale[ch]);
     ASSERT_EQ(p.size(), 1u) << ch;
     EXPECT_DOUBLE_EQ(p[0].x1, GridLeft / 2 + (ch - 1) * Width("x:1000mV/___", 10));
     EXPECT_EQ(p[0].y1, 0);
     EXPECT_EQ(p[0].color, ChannelColor(ch));
+  }
+}
+
+TEST_F(ChannelInfoTest, VoltsPerDivisionTextsNeverRunTogether) {
+  // At 1 V/div ("1000.00mV") a text is wider than its column: each channel's
+  // text starts after the previous one's measured width, with a gap.
+  for (const double volts : {1.0, 5.0}) {
+    for (int16_t ch = 1; ch <= 4; ++ch) instrument::Channels[ch].Scale = volts;
+    double previousEnd = 0;
+    for (int16_t ch = 1; ch <= 4; ++ch) {
+      Info(ch, true);
+      const std::string text = std::to_string(ch) + ": " + FormatVoltage(volts);
+      const auto p = PrintsOf(text);
+      ASSERT_EQ(p.size(), 1u) << text;
+      EXPECT_GE(p[0].x1, GridLeft / 2 + (ch - 1) * Width("x:1000mV/___", 10)) << text;
+      EXPECT_GE(p[0].x1, previousEnd + Width(" ", 10)) << text;
+      previousEnd = p[0].x1 + Width(text, 10);
+    }
   }
 }
 

@@ -131,8 +131,9 @@ TEST_F(ScreenTest, TriggerReadoutTextColourAndPlace) {
   } cases[] = {
       {1.2, "CHAN1", "POS", "TRG 1 POS 1.20V", 0x00FFFF}, {1.0, "CHAN3", "NEG", "TRG 3 NEG 1.00V", 0xFFFF00},
       {0.5, "CHAN2", "EIT", "TRG 2 EIT 500.0mV", 0x00FF00}, {-2.5, "CHAN4", "POS", "TRG 4 POS -2.50V", 0x0000FF},
-      {-0.0125, "CHAN1", "POS", "TRG 1 POS -12.5mV", 0x00FFFF}, {0, "EXT", "POS", "TRG  POS 0.0mV", 0},
-      {0.1, "LINE", "NEG", "TRG  NEG 100.0mV", 0},
+      {-0.0125, "CHAN1", "POS", "TRG 1 POS -12.5mV", 0x00FFFF}, {0, "EXT", "POS", "TRG  POS 0.0mV", 0xFFFFFF},
+      {0.1, "LINE", "NEG", "TRG  NEG 100.0mV", 0xFFFFFF}, {0.3, "DIG", "POS", "TRG  POS 300.0mV", 0xFFFFFF},
+      {-1.5, "WGEN", "NEG", "TRG  NEG -1.50V", 0xFFFFFF},
   };
   for (const auto& c : cases) {
     instrument::TriggerLevel = c.level;

@@ -2,6 +2,7 @@
 
 #include "display/format.h"
 #include "display/layout.h"
+#include "display/readout_layout.h"
 #include "instrument/state.h"
 
 namespace display {
@@ -27,6 +28,7 @@ void DrawAnnotation(platform::Picture& s) {
   s.CurrentX = x;
   s.CurrentY = y;
   s.Print(AnnotationText);
+  GraticuleTexts.push_back({x, y, x + w, y + h});  // the cursors' read-outs keep clear of it
 }
 
 }  // namespace display

@@ -1,5 +1,6 @@
 #include "display/channel_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "acquisition/transform_length.h"
 #include "display/format.h"
 #include "display/layout.h"
+#include "display/readout_layout.h"
 #include "display/surfaces.h"
 #include "display/trace.h"
 #include "instrument/link.h"
@@ -33,12 +35,6 @@ bool HeightOf(double v, double offset, double& y) {
   if (TraceVoltSpan == 0 || !std::isfinite(TraceVoltSpan)) return false;
   y = GridTop + (TraceVoltSpan / 2 - (v - offset)) / TraceVoltSpan * (GridBottom - GridTop);
   return std::isfinite(y);
-}
-
-void PrintAt(platform::Picture& s, const std::string& text, double x, double y) {
-  s.CurrentX = x;
-  s.CurrentY = y;
-  s.Print(text);
 }
 
 // Ground marker, number and label of the channel at the left edge.
@@ -86,6 +82,23 @@ bool TriggerMarks(platform::Picture& s, int16_t ch, const instrument::ChannelSta
   return true;
 }
 
+std::string ScaleHeaderText(int16_t ch) {
+  return platform::FormatInt(ch) + ": " + FormatVoltage(instrument::Channels[static_cast<size_t>(ch)].Scale);
+}
+
+// Channel ch's volts-per-division text along the top edge: in its column of
+// the template's width, or further right where the texts of the channels
+// before it are wider than their columns (1000.00mV), so that no two run
+// together. Measured in the current font.
+double ScaleHeaderX(const platform::Picture& s, int16_t ch) {
+  const double column = s.TextWidth("x:1000mV/___");
+  const double gap = s.TextWidth(" ");
+  double x = GridLeft / 2;
+  for (int16_t prev = 1; prev < ch; ++prev)
+    x = std::max(GridLeft / 2 + prev * column, x + s.TextWidth(ScaleHeaderText(prev)) + gap);
+  return x;
+}
+
 }  // namespace
 
 void DrawChannelInfo(int16_t ch, bool timeView) {
@@ -110,11 +123,8 @@ void DrawChannelInfo(int16_t ch, bool timeView) {
 
   s.SetFontSize(10);
   s.SetForeColor(colour);
-  const double gl = GridLeft, gr = GridRight, w = s.Width();
-  if (timeView) {
-    const std::string t = platform::FormatInt(ch) + ": " + FormatVoltage(c.Scale);
-    PrintAt(s, t, gl / 2 + (ch - 1) * s.TextWidth("x:1000mV/___"), 0);
-  }
+  const double gr = GridRight, w = s.Width();
+  if (timeView) PrintAt(s, ScaleHeaderText(ch), ScaleHeaderX(s, ch), 0);
 
   // Acquisition panel: each line centred in the right-hand column, each
   // below the previous one by its own height.
@@ -125,7 +135,9 @@ void DrawChannelInfo(int16_t ch, bool timeView) {
   auto centred = [&](const std::string& line, double& y, bool first, bool show) {
     const double th = s.TextHeight(line);
     y = first ? AcqPanelTop + 0.1 * th : y + th;
-    if (show) PrintAt(s, line, (xL + xR) / 2 - s.TextWidth(line) / 2, y);
+    if (!show) return;
+    ClearPanelRow(s, y, th);
+    PrintAt(s, line, (xL + xR) / 2 - s.TextWidth(line) / 2, y);
   };
   double y = 0;
   const std::string line1 = AcquireType == "AVER" ? "AVER " + platform::FormatInt(AcquireCount) : AcquireType;
@@ -154,6 +166,7 @@ void DrawChannelInfo(int16_t ch, bool timeView) {
   const std::string coupling = c.Coupling + " " + (c.BwLimit == 1 ? "BW" : "  ");
   const double th = s.TextHeight(coupling);
   const double rowY = ChanPanelTop + 0.1 * th + (ch - 1) * th;
+  ClearPanelRow(s, rowY, th);
   PrintAt(s, coupling, gr + 90, rowY);
   const std::string probe = FixedText(c.Probe, 2) + ":1";
   PrintAt(s, probe, w - 60 - s.TextWidth(probe), rowY);

@@ -41,6 +41,11 @@ void picScreen_MouseUp(int16_t button, int16_t shift, float x, float y);
 // draws both cursors and their read-outs over the current screen.
 void PlaceCursor(float x, float y, bool draw, int16_t button);
 
+// After the time view was redrawn over another window: each cursor moves
+// to where its sample now lies, or goes off when the window no longer
+// shows that sample.
+void FollowShownWindow();
+
 // The cursor-source tools "ID_CSR1" .. "ID_CSR4".
 void SetCursorSource(const std::string& key);
 

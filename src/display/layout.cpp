@@ -1,11 +1,14 @@
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "acquisition/mdi_spectrum.h"
 #include "acquisition/sample_store.h"
 #include "acquisition/zoom.h"
+#include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
+#include "display/readout_layout.h"
 #include "display/screen.h"
 #include "display/surfaces.h"
 #include "display/trace.h"
@@ -99,6 +102,15 @@ std::string TriggerReadout() {
 
 }  // namespace
 
+void ClearPanelRow(platform::Picture& s, double top, double height) {
+  const double left = GridRight + 30 + platform::kTwipsPerPixel, right = s.Width() - 30 - platform::kTwipsPerPixel;
+  if (right <= left) return;  // no column inside its frame
+  const uint32_t colour = s.ForeColor();
+  s.SetForeColor(platform::kBlack);
+  s.Box(left, top, right, top + height, true);
+  s.SetForeColor(colour);
+}
+
 void DrawScreen(bool withPanels, bool timeView) {
   using instrument::MdiSpectrumOn;
   platform::Picture& s = frmKeysight::picScreen;
@@ -109,6 +121,7 @@ void DrawScreen(bool withPanels, bool timeView) {
     s.SetPicture(frmKeysight::nullImg.Image());
     s.SetBackColor(0);
     s.Cls();
+    GraticuleTexts.clear();
   }
   const double w = s.Width(), h = s.Height();
   const double f = (timeView && !MdiSpectrumOn) ? 0.45 : 0.8;
@@ -171,8 +184,12 @@ void DrawScreen(bool withPanels, bool timeView) {
 
     s.SetFontSize(10);
     const std::string trg = TriggerReadout();
-    const auto ch = platform::ToInt16(platform::LeadingNumber(TriggerDigit()));
-    s.SetForeColor(ChannelColor(ch.value_or(0)));
+    // A channel source in its colour; EXT, LINE, DIG and WGEN have none of
+    // their own and read in white on the black screen.
+    const std::string digit = TriggerDigit();
+    const auto ch = digit.empty() ? std::nullopt : platform::ToInt16(platform::LeadingNumber(digit));
+    const uint32_t colour = ch ? ChannelColor(*ch) : 0;
+    s.SetForeColor(colour != 0 ? colour : kWhite);
     s.CurrentX = GridRight - 1.1 * s.TextWidth(trg);
     s.CurrentY = 0;
     s.Print(trg);
@@ -202,6 +219,8 @@ void RefreshScreen() {
   }
   if (triggerValid && Channels[trigger].Displayed) DrawTrace(trigger, true, false);
   if (MdiSpectrumOn) acquisition::MDISpectrum(acquisition::ZoomStart, acquisition::ZoomEnd, true);
+  // The cursors stay on their samples whatever window the redraw shows.
+  FollowShownWindow();
 }
 
 }  // namespace display

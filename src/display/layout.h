@@ -2,6 +2,10 @@
 // Geometry of the oscilloscope screen in twips of picScreen, recomputed by
 // every DrawScreen so that the layout follows the window size.
 
+namespace platform {
+class Picture;
+}
+
 namespace display {
 
 extern double GridLeft, GridRight;        // graticule edges
@@ -11,6 +15,11 @@ extern double ScopeTop, ScopeBottom;      // time half of the split display
 extern double OverviewTop, OverviewBottom;  // zoom-overview strip
 extern double AcqPanelTop, ChanPanelTop;  // first text lines of the panels
 extern double TraceStartX, TraceEndX;     // x of the first and last drawn sample
+
+// Clears one text row of the right-hand column, inside its frame, from top
+// to top + height: a panel text printed again over itself (the surface
+// blends each print into what is there) would turn bold.
+void ClearPanelRow(platform::Picture& s, double top, double height);
 
 // Back to the program-start values. For tests.
 void ResetLayout();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_compute.h"
@@ -13,6 +14,7 @@
 #include "display/format.h"
 #include "display/layout.h"
 #include "display/markers.h"
+#include "display/readout_layout.h"
 #include "display/screen.h"
 #include "display/spectrum_view.h"
 #include "display/surfaces.h"
@@ -224,6 +226,7 @@ void DrawCursors(bool held) {
   std::string readout;
   const double blankW = pic.TextWidth(" "), blankH = pic.TextHeight(" ");
   const double lineH = pic.TextHeight("_");
+  std::vector<TextBox> taken = GraticuleTexts;
   for (int k = 1; k <= 2; ++k) {
     CursorState& c = Cursors[static_cast<size_t>(k)];
     if (!c.Active) continue;
@@ -237,22 +240,24 @@ void DrawCursors(bool held) {
     pic.Line(GridLeft, c.Y, GridRight, c.Y);
 
     pic.SetForeColor(kRed);
-    pic.Line(c.X - MarkerSize, c.TraceY, c.X + MarkerSize, c.TraceY);
+    pic.Line(std::max(c.X - MarkerSize, GridLeft), c.TraceY, std::min(c.X + MarkerSize, GridRight), c.TraceY);
     pic.Circle(c.X, c.TraceY, 50);
 
+    // The read-out beside the line, the trace's value on the other side, each
+    // where no marker's or the other cursor's text is.
     pic.SetForeColor(colour);
-    const double left = c.FlipLabel ? c.X - blankW - w : c.X + blankW;
-    pic.CurrentX = left;
-    pic.CurrentY = c.Y - 2.1 * lineH;
-    pic.Print(c.XText);
-    pic.CurrentX = left;
-    pic.CurrentY = c.Y - 1.1 * lineH;
-    pic.Print(c.YText);
+    const TextBox b = PlaceReadout(c.X + blankW, c.X - blankW - w, !c.FlipLabel, c.Y - 2.1 * lineH,
+                                   c.Y + 0.1 * lineH, w, 2 * lineH, taken);
+    c.FlipLabel = b.left < c.X;
+    taken.push_back(b);
+    PrintAt(pic, c.XText, b.left, b.top);
+    PrintAt(pic, c.YText, b.left, b.top + lineH);
 
     pic.SetForeColor(kRed);
-    pic.CurrentX = c.X - 1.1 * pic.TextWidth(c.TraceText);
-    pic.CurrentY = c.Y - 1.1 * pic.TextHeight(c.TraceText);
-    pic.Print(c.TraceText);
+    const double tw = pic.TextWidth(c.TraceText), th = pic.TextHeight(c.TraceText);
+    const TextBox t = PlaceReadout(c.X + 0.1 * tw, c.X - 1.1 * tw, false, c.Y - 1.1 * th, c.Y + 0.1 * th, tw, th, taken);
+    taken.push_back(t);
+    PrintAt(pic, c.TraceText, t.left, t.top);
 
     if (k == 2 && Cursors[1].Active) {
       const CursorState& l = Cursors[1];
@@ -315,6 +320,24 @@ void PlaceCursor(float xIn, float yIn, bool draw, int16_t button) {
   if (draw) DrawCursors(held);
 }
 
+void FollowShownWindow() {
+  if (!instrument::ScopeView) return;
+  const int16_t src = Cursors[1].Source;
+  if (!ValidChannel(src)) return;
+  const auto& ch = instrument::Channels[static_cast<size_t>(src)];
+  const double first = ch.FirstIndex, last = ch.LastIndex;
+  for (int k = 1; k <= 2; ++k) {
+    CursorState& c = Cursors[static_cast<size_t>(k)];
+    if (!c.Active) continue;
+    // The inverse of the placement's sample under the mouse.
+    if (c.SampleIndex < first || c.SampleIndex > last || last <= first) {
+      c.Active = false;
+      continue;
+    }
+    c.X = TraceStartX + (c.SampleIndex - first) / (last - first) * (TraceEndX - TraceStartX);
+  }
+}
+
 // A failure inside a handler ends that mouse event; the next one starts
 // afresh.
 void picScreen_MouseDown(int16_t button, int16_t, float x, float y) {
@@ -339,11 +362,12 @@ void picScreen_MouseUp(int16_t button, int16_t, float x, float y) {
   try {
     MouseDown = false;
     if (!CursorMoved) return;
-    if (instrument::ScopeView) {
-      if (Dragged) RefreshScreen();
-    } else {
+    // Either way the cursors are drawn again on a clean frame, never over
+    // their own drawing of the last move.
+    if (instrument::ScopeView && Dragged)
+      RefreshScreen();
+    else
       RestoreFrame();
-    }
     Releasing = true;
     PlaceCursor(x, y, true, button);
     Releasing = false;

@@ -12,6 +12,7 @@
 #include "display/annotation.h"
 #include "display/format.h"
 #include "display/layout.h"
+#include "display/readout_layout.h"
 #include "display/markers.h"
 #include "display/surfaces.h"
 #include "instrument/state.h"
@@ -38,12 +39,6 @@ double ClampedHeight(double level) {
   const double y = GridTop + (SpectrumTop - level) / (SpectrumTop - SpectrumBottom) * (GridBottom - GridTop);
   if (std::isnan(y)) return GridBottom;
   return std::clamp(y, GridTop, GridBottom);
-}
-
-void PrintAt(platform::Picture& s, const std::string& text, double x, double y) {
-  s.CurrentX = x;
-  s.CurrentY = y;
-  s.Print(text);
 }
 
 // A number in its shortest form (up to 15 significant digits), with the
@@ -151,6 +146,9 @@ void LevelLabels(platform::Picture& s) {
 // The active markers with their read-outs and the Markers panel; false when
 // a read-out cannot be computed (no graticule).
 bool MarkerDrawing(platform::Picture& s) {
+  // The split display's markers are placed on its time traces and drawn
+  // there with their panel; the spectrum half has none of its own.
+  if (instrument::MdiSpectrumOn) return true;
   s.SetForeColor(kRed);
   const double w = s.Width();
   for (int k = 0; k <= 3; ++k) {
@@ -171,11 +169,15 @@ bool MarkerDrawing(platform::Picture& s) {
     s.Line(x, y - MarkerSize, x, y + MarkerSize);
     s.Line(x - MarkerSize, y, x + MarkerSize, y);
     const std::string number = "[" + platform::FormatInt(k + 1) + "]";
-    PrintAt(s, number, x - s.TextWidth(number) / 2, y - MarkerSize - s.TextWidth(number));
-    const double column = flip ? x - gap - tw : x + gap;
     const double under = s.TextHeight("_");
-    PrintAt(s, freqText, column, y + 0.1 * under);
-    PrintAt(s, levelText, column, y - 1.1 * under);
+    PlaceNumberLabel(s, number, x, y);
+    // Level over frequency, astride the cross's centre where no other
+    // read-out is.
+    const TextBox b = PlaceReadout(x + gap, x - gap - tw, !flip, y - 1.1 * under, y + 0.1 * under, tw, 2.2 * under,
+                                   GraticuleTexts);
+    GraticuleTexts.push_back(b);
+    PrintAt(s, levelText, b.left, b.top);
+    PrintAt(s, freqText, b.left, b.top + 1.2 * under);
 
     // The panel in the lower half of the right-hand column.
     const double x1 = GridRight + 30, x2 = w - 30;

@@ -12,6 +12,7 @@
 #include "display/format.h"
 #include "display/layout.h"
 #include "display/markers.h"
+#include "display/readout_layout.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
@@ -29,12 +30,6 @@ using platform::kHeaderGrey;
 using platform::kWhite;
 
 void Report(int16_t n) { instrument::ShowStatus("DATA ERROR CH" + platform::FormatInt(n)); }
-
-void PrintAt(platform::Picture& s, const std::string& text, double x, double y) {
-  s.CurrentX = x;
-  s.CurrentY = y;
-  s.Print(text);
-}
 
 // A grey header band with a white outline and its title centred in white.
 void HeaderBand(platform::Picture& s, double x1, double x2, double y1, const std::string& title, double& bottom) {
@@ -76,15 +71,21 @@ void DrawMarker(int16_t n, int k) {
   const double gap = s.TextHeight(" ");
   const double x = m.X, y = m.Y, size = MarkerSize;
   const bool flip = x + gap + w > GridRight;
-  s.Line(x, y + size, x, y - size);
-  s.Line(x - size, y, x + size, y);
   const std::string number = "[" + platform::FormatInt(k + 1) + "]";
-  const double nw = s.TextWidth(number);
-  PrintAt(s, number, x - nw / 2, y - size - nw);
-  const double left = flip ? x - gap - w : x + gap;
-  const double lineH = s.TextHeight("_");
-  PrintAt(s, voltText, left, y - 1.1 * lineH);
-  PrintAt(s, timeText, left, y - 2.1 * lineH);
+  // A marker whose sample lies outside the shown window keeps its row in
+  // the panel; its cross stays off the screen until the window shows it.
+  if (x >= GridLeft - 1 && x <= GridRight + 1) {  // a twip for the single-precision X
+    s.Line(x, y + size, x, y - size);
+    s.Line(std::max(x - size, GridLeft), y, std::min(x + size, GridRight), y);  // kept on the graticule
+    const double lineH = s.TextHeight("_");
+    PlaceNumberLabel(s, number, x, y);
+    // Time over voltage, beside the cross where no other read-out is.
+    const TextBox b = PlaceReadout(x + gap, x - gap - w, !flip, y - 2.1 * lineH, y + 0.1 * lineH, w, 2 * lineH,
+                                   GraticuleTexts);
+    PrintAt(s, timeText, b.left, b.top);
+    PrintAt(s, voltText, b.left, b.top + lineH);
+    GraticuleTexts.push_back(b);
+  }
 
   // The panel, drawn again with every active marker.
   const double x1 = GridRight + 30, x2 = s.Width() - 30;
@@ -95,7 +96,11 @@ void DrawMarker(int16_t n, int k) {
   double hb = 0;
   HeaderBand(s, x1, x2, y1, "Markers", hb);
   const double textX = GridRight + 90;
-  auto row = [&](const std::string& text, int r) { PrintAt(s, text, textX, hb + (1.25 * r + 0.5) * s.TextHeight(text)); };
+  auto row = [&](const std::string& text, int r) {
+    const double th = s.TextHeight(text), top = hb + (1.25 * r + 0.5) * th;
+    ClearPanelRow(s, top, th);
+    PrintAt(s, text, textX, top);
+  };
   s.SetForeColor(kRed);
   row(number + " " + timeText + " " + voltText, k);
   const MarkerState& first = Markers[0];

@@ -179,7 +179,9 @@ bool TimeLabels(int16_t n, const Shown& v) {
     right = (t1 + xi) * v.k;
     centre = (t0 + t1 + xi) / 2 * v.k;
   } else {
-    const int32_t np = NumPoints[static_cast<size_t>(instrument::ActiveChannel)];
+    // The labelling channel is the active one, or a stand-in for it while it
+    // is hidden: its own record either way.
+    const int32_t np = NumPoints[static_cast<size_t>(n)];
     double tLast = 0;
     if (!v.kValid || v.k == 0 || !Sample(Times, n, 0, t0) || !Sample(Times, n, np - 2, t1) ||
         !Sample(Times, n, np - 1, tLast))
@@ -196,7 +198,14 @@ bool TimeLabels(int16_t n, const Shown& v) {
     s.CurrentY = GridBottom + 0.1 * s.TextHeight(text);
     s.Print(text);
   };
-  const std::string l = FormatTime(left), r = FormatTime(right), c = FormatTime(centre);
+  // The sample times are sums of a rounded origin and increment, so a label
+  // that is 0 (the centre of a centred record) comes out a few parts in 1e10
+  // of the record off ("-0.01ns"): within a millionth of the shown times it
+  // reads 0.
+  const double extent = std::max(std::abs(left), std::abs(right));
+  const auto snapped = [extent](double t) { return std::abs(t) < 1e-6 * extent ? 0.0 : t; };
+  const std::string l = FormatTime(snapped(left)), r = FormatTime(snapped(right)),
+                    c = FormatTime(snapped(centre));
   put(l, GridLeft);
   put(r, GridRight - s.TextWidth(r));
   put(c, (GridLeft + GridRight) / 2 - s.TextWidth(c) / 2);
@@ -265,12 +274,32 @@ bool TimebaseReadout(const Shown& v) {
   }
   if (instrument::TriggerHoldoff > 4e-8) text += "  [Ho:" + FormatTime(instrument::TriggerHoldoff) + "]";
   platform::Picture& s = frmKeysight::picScreen;
-  s.SetForeColor(kWhite);
   s.SetFontSize(10);
-  s.CurrentX = GridLeft + 0.5 * (GridRight - GridLeft);
+  // Every channel drawn prints it again: over a cleared place, so that it
+  // does not turn bold.
+  const double x = GridLeft + 0.5 * (GridRight - GridLeft);
+  s.SetForeColor(platform::kBlack);
+  s.Box(x, 0, x + s.TextWidth(text), s.TextHeight(text), true);
+  s.SetForeColor(kWhite);
+  s.CurrentX = x;
   s.CurrentY = 0;
   s.Print(text);
   return true;
+}
+
+// The channel that labels the time axis and carries the annotation: the
+// active channel, or, while it is hidden, the lowest displayed channel with
+// a record, so that the axis is labelled whenever any channel is shown.
+int16_t AxisChannel() {
+  const int16_t a = instrument::ActiveChannel;
+  if (ValidChannel(a) && instrument::Channels[static_cast<size_t>(a)].Displayed) return a;
+  auto shown = [](int16_t ch) {
+    return ValidChannel(ch) && instrument::Channels[static_cast<size_t>(ch)].Displayed &&
+           acquisition::ReadableCount(ch) >= 2;
+  };
+  for (int16_t ch = 1; ch <= std::min<int16_t>(instrument::NumChannels, 4); ++ch)
+    if (shown(ch)) return ch;
+  return shown(instrument::TriggerChannel) ? instrument::TriggerChannel : a;
 }
 
 }  // namespace
@@ -287,7 +316,7 @@ void DrawTrace(int16_t n, bool timeView, bool restoreOnly) {
     const bool valid = ValidChannel(n);
     if (!valid || !Scaling(n, v)) report();
     if (!valid || !DrawWave(n, v)) report();
-    if (n == instrument::ActiveChannel && (!valid || !TimeLabels(n, v))) report();
+    if (n == AxisChannel() && (!valid || !TimeLabels(n, v))) report();
     const bool wholeRecord =
         !valid || (acquisition::ZoomEnd >= NumPoints[static_cast<size_t>(n)] - 1 && acquisition::ZoomStart <= 0);
     if (!wholeRecord && acquisition::ZoomMode != 2 && !MouseDown && n == instrument::ActiveChannel &&
@@ -298,7 +327,7 @@ void DrawTrace(int16_t n, bool timeView, bool restoreOnly) {
   if (!TimebaseReadout(v)) report();
   DrawTimeMarkers(n);
   DrawDvmBox(n);
-  if (timeView && n == instrument::ActiveChannel) display::DrawAnnotation(picScreen);
+  if (timeView && n == AxisChannel()) display::DrawAnnotation(picScreen);
   picTemp.Resize(picScreen.PixelWidth(), picScreen.PixelHeight());
   picTemp.SetPicture(picScreen.Image());
 }

@@ -12,6 +12,7 @@
 #include "display/cursors.h"
 #include "display/format.h"
 #include "display/layout.h"
+#include "display/readout_layout.h"
 #include "display/markers.h"
 #include "display/surfaces.h"
 #include "display/trace.h"
@@ -44,6 +45,7 @@ void ResetAllState() {
   mainwin::ResetWindowHelpers();
   display::ResetFormat();
   display::ResetLayout();
+  display::ResetReadoutLayout();
   display::ResetTrace();
   frmKeysight::ResetSurfaces();
   mainwin::ResetToolbarSetup();
