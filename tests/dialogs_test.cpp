@@ -309,6 +309,22 @@ TEST_F(LabelDialogTest, CancelSendsNothingAndQuotesStayInsideTheText) {
   EXPECT_EQ(Observe().sent, Lines{":CHANnel1:LABel \"say \"\"hi\"\":STOP\""});
 }
 
+TEST_F(LabelDialogTest, AQuoteInALabelSurvivesEveryRoundTrip) {
+  mainwin::MenuChannel = 1;
+  instrument::ScopeStopped = false;
+  for (int trip = 0; trip < 3; ++trip) {
+    auto f = Open<dialogs::frmChannelLabel>(mainwin::Form::frmChannelLabel);
+    ASSERT_TRUE(f);
+    if (trip == 0) Type(f->txtLabel, "a\"b");
+    EXPECT_EQ(f->txtLabel->text(), "a\"b") << trip;
+    f->cmdOk->click();
+    const FoldedTraffic seen = Observe();
+    EXPECT_EQ(seen.sent, Lines{":CHANnel1:LABel \"a\"\"b\""}) << trip;
+    EXPECT_EQ(seen.calls, Lines{"ID_Sweep(True)"});
+    EXPECT_EQ(instrument::Channels[1].Label, "a\"b") << trip;  // as the sweep read it back
+  }
+}
+
 TEST_F(LabelDialogTest, AMenuChannelOutsideTheTableSendsNothing) {
   mainwin::MenuChannel = 0;
   auto f = Open<dialogs::frmChannelLabel>(mainwin::Form::frmChannelLabel);
