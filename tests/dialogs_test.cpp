@@ -382,6 +382,26 @@ TEST_F(LabelDialogTest, AnswersThatNameNoItemLeaveTheCombosAsTheyAre) {
   EXPECT_EQ(link.Sent(), Lines{});
 }
 
+TEST_F(LabelDialogTest, OfflineTheAnnotationDialogShowsWhatIsSetAndReadsNothing) {
+  instrument::CloseInstrument();
+  link.Mark();
+  instrument::AnnotationOn = true;
+  instrument::AnnotationText = "Bench 3";
+  instrument::AnnotationColor = "WHIT";
+  instrument::AnnotationBackground = "TRAN";
+  auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->txtLabel->text(), "Bench 3");
+  EXPECT_EQ(f->cboColor->currentText(), "WHITe");
+  EXPECT_EQ(f->cboBackGround->currentText(), "TRANsparent");
+  EXPECT_TRUE(f->ssrON->isChecked());
+  EXPECT_TRUE(instrument::AnnotationOn);
+  EXPECT_EQ(instrument::AnnotationText, "Bench 3");
+  EXPECT_EQ(instrument::AnnotationColor, "WHIT");
+  EXPECT_EQ(instrument::AnnotationBackground, "TRAN");
+  EXPECT_EQ(link.Sent(), Lines{});
+}
+
 TEST_F(LabelDialogTest, ColourBackgroundAndOnActAtOnce) {
   auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
   ASSERT_TRUE(f);
