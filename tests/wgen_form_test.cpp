@@ -17,6 +17,7 @@
 #include "acquisition/sample_store.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
+#include "main_window/frmKeysight.h"
 #include "platform/numbers.h"
 #include "support/panel_driver.h"
 #include "support/scopesim_fixture.h"
@@ -454,6 +455,37 @@ TEST_F(WgenFormTest, SetWgenSkipsABoxWithoutANumberAndSaysSo) {
   EXPECT_THAT(Traffic(), ElementsAre(":WGEN:FREQuency 1.5", ":WGEN:VOLTage:OFFSet 0", kReread));
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "WGEN: not a number in VOLTage");
   EXPECT_DOUBLE_EQ(Wgen.Frequency, 1.5);  // as the instrument answered
+}
+
+TEST_F(WgenFormTest, AFrequencyBoxWithoutANumberSendsNoFrequency) {
+  // Neither the frequency that was there before nor the leading digits go out.
+  for (const char* text : {"abc", "1k5x", "12abc", "", "1e305"}) {
+    Wgen.Frequency = 2e6;  // shown in MHz
+    frmWGEN* f = Open();
+    ASSERT_TRUE(f->optFreq[2]->isChecked());
+    frmKeysight::lblScreen.SetCaption("");
+    f->txtMHz->selectAll();
+    f->txtMHz->del();
+    if (*text) Type(f->txtMHz, text);
+    Mark();
+    f->cmdSet->click();
+    EXPECT_THAT(Traffic(), ElementsAre(":WGEN:VOLTage 1", ":WGEN:VOLTage:OFFSet 0", kReread)) << text;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "WGEN: not a number in FREQuency") << text;
+    dialogs::UnloadWgenForm();
+    Flush();
+  }
+  // A later Set whose boxes all hold numbers takes the message back.
+  Wgen.Frequency = 2e6;
+  frmWGEN* f = Open();
+  Type(f->txtMHz, "x");
+  f->cmdSet->click();
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "WGEN: not a number in FREQuency");
+  ASSERT_TRUE(f->optFreq[0]->isChecked());  // the repaint after Set shows the instrument's 1 kHz in Hz
+  f->txtMHz->setText("3");
+  Mark();
+  f->cmdSet->click();
+  EXPECT_THAT(Traffic(), ElementsAre(":WGEN:FREQuency 3", ":WGEN:VOLTage 1", ":WGEN:VOLTage:OFFSet 0", kReread));
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
 }
 
 TEST_F(WgenFormTest, UnitChangeShowsTheSameFrequencyAndSendsNothing) {

@@ -17,6 +17,7 @@
 #include "acquisition/sweep.h"
 #include "acquisition/zoom.h"
 #include "dialogs/macro_form.h"
+#include "dialogs/number_boxes.h"
 #include "display/cursors.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
@@ -78,8 +79,15 @@ void cmdSet_Click(int16_t) {
     return;
   }
   instrument::ShowStatus("");
-  const double centre = platform::LocaleNumber(txtMHz[0].Text()).value_or(0) * 1000;  // kHz
-  const double span = platform::LocaleNumber(txtMHz[1].Text()).value_or(0) * 1000;
+  // Centre and span set one band together: a box without a number is named
+  // in the status line and nothing is set.
+  dialogs::BoxNumbers boxes("FFT");
+  const auto centreMHz = boxes.Read(txtMHz[0].Text(), "Center");
+  const auto spanMHz = boxes.Read(txtMHz[1].Text(), "Span");
+  boxes.Report();
+  if (!centreMHz || !spanMHz) return;
+  const double centre = *centreMHz * 1000;  // kHz
+  const double span = *spanMHz * 1000;
   if (acquisition::FreqStop == 0) return;  // no spectrum yet
   acquisition::SetSpectrumSpan(centre, span);
   display::Cursors[1].SpanCentre = centre * 1000;  // Hz

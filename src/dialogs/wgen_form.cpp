@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "acquisition/sweep.h"
+#include "dialogs/number_boxes.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/readback.h"
@@ -33,6 +34,7 @@ using instrument::Wgen;
 QPointer<frmWGEN> g_form;  // the open panel
 
 constexpr double kMinPulse = 20 / 1e9;  // 20 ns from 0 and from the period
+constexpr double kUnitHz[] = {1, 1000, 1e6};  // hertz per unit of the frequency box
 
 void Fill(platform::ComboBox* c, const std::vector<const char*>& items) {
   c->clear();
@@ -276,8 +278,7 @@ int frmWGEN::SelectedUnit() const {
 }
 
 void frmWGEN::ShowFrequency() {
-  static const double kScale[] = {1, 1000, 1e6};
-  Show(txtMHz, Frequency / kScale[SelectedUnit()]);
+  Show(txtMHz, Frequency / kUnitHz[SelectedUnit()]);
 }
 
 void frmWGEN::ShowWgenState() {
@@ -500,9 +501,8 @@ void frmWGEN::optFreq_Click(int index) {
 
 void frmWGEN::txtMHz_Change() {
   if (Updating) return;
-  static const double kScale[] = {1, 1000, 1e6};
   if (auto v = platform::LocaleNumber(txtMHz->text().toStdString())) {
-    const double hz = *v * kScale[SelectedUnit()];
+    const double hz = *v * kUnitHz[SelectedUnit()];
     if (std::isfinite(hz)) Frequency = hz;
   }
   FreqMode = 0;
@@ -569,20 +569,27 @@ void frmWGEN::sspRAMPSYMMetry_MouseUp() {
 }
 
 void frmWGEN::cmdSet_Click() {
-  std::vector<std::string> skipped;
+  BoxNumbers boxes("WGEN");
+  auto caption = [](QLabel* label) { return label->text().toStdString(); };
   // One command from a box; a box without a number sends nothing.
-  auto send = [&skipped](const std::string& head, QLineEdit* box, QLabel* label) {
-    if (auto v = platform::LocaleNumber(box->text().toStdString()))
+  auto send = [&](const std::string& head, QLineEdit* box, QLabel* label) {
+    if (auto v = boxes.Read(box->text().toStdString(), caption(label)))
       instrument::SendCommand(head + platform::FormatNumber(*v));
-    else
-      skipped.push_back(label->text().toStdString());
   };
   const std::string& fn = Wgen.Function;
   if (fn == "DC") {
     send(P() + ":VOLTage:OFFSet ", txtVOLTageOFFSet, lblVOLTageOFFSet);
   } else {
-    if (FreqMode == 0) instrument::SendCommand(P() + ":FREQuency " + platform::FormatNumber(Frequency));
-    else send(P() + ":PERiod ", txtPERiod, lblPERiod);
+    if (FreqMode == 0) {
+      // The frequency goes out as the box's change handler converted it; a
+      // box that holds no number (or none in hertz) sends nothing, not the
+      // frequency that was there before.
+          auto v = boxes.Read(txtMHz->text().toStdString(), caption(lblFrequency));
+      if (v && !std::isfinite(*v * kUnitHz[SelectedUnit()])) boxes.Skip(caption(lblFrequency));
+      else if (v) instrument::SendCommand(P() + ":FREQuency " + platform::FormatNumber(Frequency));
+    } else {
+      send(P() + ":PERiod ", txtPERiod, lblPERiod);
+    }
     const bool known = fn == "SIN" || fn == "SQU" || fn == "RAMP" || fn == "PULS" || fn == "NOIS";
     if (known && LevelMode == 1) {
       send(P() + ":VOLTage:HIGH ", txtVOLTageHIGH, lblVOLTageHIGH);
@@ -603,11 +610,7 @@ void frmWGEN::cmdSet_Click() {
       }
     }
   }
-  if (!skipped.empty()) {
-    std::string text = "WGEN: not a number in ";
-    for (size_t i = 0; i < skipped.size(); ++i) text += (i ? ", " : "") + skipped[i];
-    instrument::ShowStatus(text);
-  }
+  boxes.Report();
   Refresh();
 }
 
