@@ -1,6 +1,8 @@
 #include "dialogs/wgen_form.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -637,6 +640,23 @@ void frmWGEN::cmdOk_Click() {
   Unload();
 }
 
+QPoint WgenFormPosition(const QRect& mainFrame, const QSize& panel, const QRect& screen) {
+  // Kept inside the screen; a panel larger than the screen keeps its top-left corner on it.
+  auto inside = [&](int x, int y) {
+    x = std::max(screen.left(), std::min(x, screen.left() + screen.width() - panel.width()));
+    y = std::max(screen.top(), std::min(y, screen.top() + screen.height() - panel.height()));
+    return QPoint(x, y);
+  };
+  if (mainFrame.isEmpty())
+    return inside(screen.left() + (screen.width() - panel.width()) / 2,
+                  screen.top() + (screen.height() - panel.height()) / 2);
+  const int right = mainFrame.left() + mainFrame.width();  // first column right of the window
+  if (right + panel.width() <= screen.left() + screen.width()) return inside(right, mainFrame.top());
+  if (mainFrame.left() - panel.width() >= screen.left())
+    return inside(mainFrame.left() - panel.width(), mainFrame.top());
+  return inside(right - panel.width(), mainFrame.top() + (mainFrame.height() - panel.height()) / 2);
+}
+
 void ShowWgenForm() {
   if (instrument::WgenFormOpen && g_form) {
     if (g_form->isMinimized()) g_form->showNormal();
@@ -645,7 +665,18 @@ void ShowWgenForm() {
     g_form->activateWindow();
     return;
   }
-  g_form = new frmWGEN(frmKeysight::Instance());
+  QWidget* main = frmKeysight::Instance();
+  g_form = new frmWGEN(main);
+  // A window of its own opens where the desktop puts it, often the screen's
+  // top-left corner over the main window's menus: place it by the main window.
+  g_form->adjustSize();
+  QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect frame = main && main->isVisible() ? main->frameGeometry() : QRect();
+    // Placed before it shows, so it does not jump; the desktop's frame is not
+    // known yet and adds its few pixels.
+    g_form->move(WgenFormPosition(frame, g_form->size(), screen->availableGeometry()));
+  }
   g_form->show();
 }
 
