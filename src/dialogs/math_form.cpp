@@ -119,6 +119,9 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
   cmdSet[1] = new platform::PictureButton("Set Center Frequency and Span", freq);
   fg->addWidget(cmdSet[1], 2, 0, 1, 2);
   fg->addWidget(cmdSet[0], 2, 2);
+  // The frame grows with its taller neighbour: the room goes below the
+  // buttons, so each caption stays on its box.
+  fg->setRowStretch(3, 1);
   fftRow->addWidget(freq, 1);
   auto* fftType = new QGroupBox("FFT", this);
   auto* tg = new QGridLayout(fftType);
