@@ -297,17 +297,27 @@ TEST_F(CommandPanelTest, SpectrumViewSetsTheSpanFromTheMegahertzBoxes) {
   // Only the span goes out: the command line is not sent in this view.
   EXPECT_EQ(link.Sent(), (Lines{":FFT:CENTer 10000000", ":FFT:SPAN 2000000"}));
 
-  // A box that holds no number counts as 0.
-  Retype(Widget<QLineEdit>("txtMHz(1)"), "wide");
+  // A box that holds no number sets nothing and is named in the status line.
+  for (const char* text : {"wide", "2x", "", "1e400"}) {
+    Retype(Widget<QLineEdit>("txtMHz(1)"), text);
+    display::Cursors[1].SpanCentre = 123;
+    set->click();
+    EXPECT_EQ(link.Sent(), Lines{}) << text;
+    EXPECT_EQ(display::Cursors[1].SpanCentre, 123) << text;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "FFT: not a number in Span") << text;
+  }
+  Retype(Widget<QLineEdit>("txtMHz(0)"), "12abc");
   set->click();
-  EXPECT_EQ(link.Sent(), Lines{":FFT:CENTer 10000000"});  // span 0: the centre only
-  // The boxes are read in the user's locale.
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "FFT: not a number in Center, Span");
+  EXPECT_EQ(link.Sent(), Lines{});
+  // The boxes are read in the user's locale; a Set that succeeds clears the message.
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   Retype(Widget<QLineEdit>("txtMHz(0)"), "12,5");
   Retype(Widget<QLineEdit>("txtMHz(1)"), "0,25");
   set->click();
   EXPECT_EQ(link.Sent(), (Lines{":FFT:CENTer 12500000", ":FFT:SPAN 250000"}));
   EXPECT_EQ(display::Cursors[1].SpanCentre, 12.5e6);
+  EXPECT_NE(frmKeysight::lblScreen.Caption().rfind("FFT: not a number", 0), 0u);
 }
 
 TEST_F(CommandPanelTest, PanelsShowTheirControls) {

@@ -309,6 +309,22 @@ TEST_F(LabelDialogTest, CancelSendsNothingAndQuotesStayInsideTheText) {
   EXPECT_EQ(Observe().sent, Lines{":CHANnel1:LABel \"say \"\"hi\"\":STOP\""});
 }
 
+TEST_F(LabelDialogTest, AQuoteInALabelSurvivesEveryRoundTrip) {
+  mainwin::MenuChannel = 1;
+  instrument::ScopeStopped = false;
+  for (int trip = 0; trip < 3; ++trip) {
+    auto f = Open<dialogs::frmChannelLabel>(mainwin::Form::frmChannelLabel);
+    ASSERT_TRUE(f);
+    if (trip == 0) Type(f->txtLabel, "a\"b");
+    EXPECT_EQ(f->txtLabel->text(), "a\"b") << trip;
+    f->cmdOk->click();
+    const FoldedTraffic seen = Observe();
+    EXPECT_EQ(seen.sent, Lines{":CHANnel1:LABel \"a\"\"b\""}) << trip;
+    EXPECT_EQ(seen.calls, Lines{"ID_Sweep(True)"});
+    EXPECT_EQ(instrument::Channels[1].Label, "a\"b") << trip;  // as the sweep read it back
+  }
+}
+
 TEST_F(LabelDialogTest, AMenuChannelOutsideTheTableSendsNothing) {
   mainwin::MenuChannel = 0;
   auto f = Open<dialogs::frmChannelLabel>(mainwin::Form::frmChannelLabel);
@@ -363,6 +379,26 @@ TEST_F(LabelDialogTest, AnswersThatNameNoItemLeaveTheCombosAsTheyAre) {
   EXPECT_EQ(f->cboColor->currentIndex(), -1);
   EXPECT_EQ(f->cboBackGround->currentIndex(), -1);
   EXPECT_FALSE(f->ssrON->isChecked());
+  EXPECT_EQ(link.Sent(), Lines{});
+}
+
+TEST_F(LabelDialogTest, OfflineTheAnnotationDialogShowsWhatIsSetAndReadsNothing) {
+  instrument::CloseInstrument();
+  link.Mark();
+  instrument::AnnotationOn = true;
+  instrument::AnnotationText = "Bench 3";
+  instrument::AnnotationColor = "WHIT";
+  instrument::AnnotationBackground = "TRAN";
+  auto f = Open<dialogs::frmAnnotation>(mainwin::Form::frmAnnotation);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->txtLabel->text(), "Bench 3");
+  EXPECT_EQ(f->cboColor->currentText(), "WHITe");
+  EXPECT_EQ(f->cboBackGround->currentText(), "TRANsparent");
+  EXPECT_TRUE(f->ssrON->isChecked());
+  EXPECT_TRUE(instrument::AnnotationOn);
+  EXPECT_EQ(instrument::AnnotationText, "Bench 3");
+  EXPECT_EQ(instrument::AnnotationColor, "WHIT");
+  EXPECT_EQ(instrument::AnnotationBackground, "TRAN");
   EXPECT_EQ(link.Sent(), Lines{});
 }
 

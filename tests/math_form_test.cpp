@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "instrument/state.h"
+#include "main_window/frmKeysight.h"
 #include "support/panel_driver.h"
 #include "support/scopesim_fixture.h"
 
@@ -252,14 +253,40 @@ TEST_F(MathFormTest, CentreOnOkSetsCentreAndSpanAndShowsTheSpanAsStop) {
 TEST_F(MathFormTest, SetButtonsApplyTheirGroup) {
   frmMath form;
   Mark();
-  Type(form.txtMHz[2], "");  // no number counts as 0: the centre 0, no span
+  Type(form.txtMHz[2], "");  // no number: nothing set, the box named
   form.cmdSet[0]->click();
-  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 0", kReread));
-  EXPECT_EQ(TextOf(form.txtMHz[0]), "0");
+  EXPECT_THAT(Traffic(), ElementsAre(kReread));
+  EXPECT_EQ(TextOf(form.txtMHz[0]), "25");
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "MATH: not a number in BW Limit");
   Mark();
   Type(form.txtMHz[0], "1.5");
   form.cmdSet[1]->click();
-  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 1500000", kReread));
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:FFT:CENTer 1500000", ":FUNC:FFT:SPAN 50000000", kReread));
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");  // the Set succeeded
+}
+
+TEST_F(MathFormTest, FrequencyBoxesWithoutANumberAreNamedAndSetNothing) {
+  struct Case {
+    int box;  // typed into
+    const char* text;
+    int set;  // Set button
+    const char* status;
+  } cases[] = {
+      {2, "12abc", 0, "MATH: not a number in BW Limit"},
+      {2, "1e400", 0, "MATH: not a number in BW Limit"},
+      {0, "abc", 1, "MATH: not a number in Center (MHz)"},
+      {1, "1k5x", 1, "MATH: not a number in Span (MHz)"},
+  };
+  for (const auto& c : cases) {
+    frmMath form;
+    frmKeysight::lblScreen.SetCaption("");
+    Mark();
+    Type(form.txtMHz[c.box], c.text);
+    form.cmdSet[c.set]->click();
+    EXPECT_THAT(Traffic(), ElementsAre(kReread)) << c.text;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), c.status) << c.text;
+    EXPECT_EQ(TextOf(form.txtMHz[c.box]), c.text);  // what was typed stays
+  }
 }
 
 TEST_F(MathFormTest, FrequenciesThenScalesOnOk) {
@@ -288,7 +315,7 @@ TEST_F(MathFormTest, TypedScalesSurviveTheRepaintOfAnotherCommand) {
   EXPECT_THAT(Sent(), ElementsAre(":FUNC:OFFSet 0", ":FUNC:RANGe 6", ":FUNC:REFerence 0"));
 }
 
-TEST_F(MathFormTest, ScaleBoxWithoutANumberSendsTheKeptValue) {
+TEST_F(MathFormTest, ScaleBoxWithoutANumberIsSkippedAndNamed) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   MathRange = 2;
   frmMath form;
@@ -298,10 +325,22 @@ TEST_F(MathFormTest, ScaleBoxWithoutANumberSendsTheKeptValue) {
   Type(form.txtScale[1], "abc");
   Type(form.txtScale[2], "1e400");  // too large for a number
   form.cmdSet[2]->click();
-  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:OFFSet .5", ":FUNC:RANGe 2", ":FUNC:REFerence 0", kReread));
-  EXPECT_DOUBLE_EQ(MathRange, 2);  // as the instrument answered
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:OFFSet .5", kReread));
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "MATH: not a number in Range, Reference");
+  // The range was not sent: the re-read shows the instrument's own.
+  EXPECT_DOUBLE_EQ(MathRange, 8);
   EXPECT_EQ(TextOf(form.txtScale[0]), "0,5");
-  EXPECT_EQ(TextOf(form.txtScale[1]), "2");  // the repaint shows the kept value
+  EXPECT_EQ(TextOf(form.txtScale[1]), "8");
+  // "12abc" is no number either; a later Set that succeeds clears the message.
+  Mark();
+  Type(form.txtScale[1], "12abc");
+  form.cmdSet[2]->click();
+  EXPECT_THAT(Traffic(), ElementsAre(":FUNC:OFFSet .5", ":FUNC:REFerence 0", kReread));
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "MATH: not a number in Range");
+  Type(form.txtScale[1], "4");
+  form.cmdSet[2]->click();
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  EXPECT_DOUBLE_EQ(MathRange, 4);
 }
 
 TEST_F(MathFormTest, CancelSendsNothingAfterEdits) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "support/listening_socket.h"
 
@@ -83,6 +84,32 @@ TEST_F(ProgramStart, FirstCopyIsIdleAndASecondEndsSilently) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(ReadSettings(), before);
   EXPECT_FALSE(instrument.ConnectedWithin(50));
+}
+
+TEST_F(ProgramStart, TerminationRequestsCloseTheWindowAndWriteTheShutDownSettings) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    QFile::remove(SettingsFile());
+    {
+      QFile f(SettingsFile());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("[FFT]\nWindow=3\n");
+    }
+    QProcess p;
+    Start(p);
+    const QString lock = root.filePath("runtime/Veltrane.lock");
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(lock) && t.elapsed() < 10000) ASSERT_FALSE(p.waitForFinished(20));
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sig), 0);
+    ASSERT_TRUE(p.waitForFinished(10000)) << sig;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
+    EXPECT_EQ(p.exitCode(), 0) << sig;
+    // The keys the close button's shut-down writes, the window's size among them.
+    const QByteArray settings = ReadSettings();
+    for (const char* key : {"Window=3", "AVG=0", "SCALE=0", "BWL=200", "BW=0", "DVM=0", "WGEN=0", "Width="})
+      EXPECT_TRUE(settings.contains(key)) << sig << " " << key << "\n" << settings.toStdString();
+  }
 }
 
 }  // namespace

@@ -162,6 +162,26 @@ TEST_F(ReadBackTest, PersistenceTimesAndLabelsWithoutQuotes) {
   EXPECT_EQ(Channels[1].Label, "");  // shorter than its two quotes
 }
 
+TEST_F(ReadBackTest, AQuoteInsideALabelOrAnnotationReadsBackAsOne) {
+  // A quoted answer doubles each quote of its text ("a""b" is the text a"b).
+  struct Case {
+    const char* sent;  // the quoted string as the instrument stores it
+    const char* text;  // the text it stands for
+  } cases[] = {
+      {"\"a\"\"b\"", "a\"b"},
+      {"\"\"\"\"\"\"", "\"\""},
+      {"\"say \"\"hi\"\"\"", "say \"hi\""},
+      {"\"no quote\"", "no quote"},
+  };
+  for (const auto& c : cases) {
+    Setup({std::string(":CHANnel2:LABel ") + c.sent, std::string(":DISPlay:ANNotation:TEXT ") + c.sent});
+    ReadScopeState();
+    EXPECT_EQ(Channels[2].Label, c.text) << c.sent;
+    ReadAnnotationState(true);
+    EXPECT_EQ(AnnotationText, c.text) << c.sent;
+  }
+}
+
 TEST_F(ReadBackTest, MeasurementSourceWithoutACommaPressesNothing) {
   Setup({":SIMulator:ANSWer :MEASure:SOURce? CHAN3"});
   ReadScopeState();

@@ -109,6 +109,30 @@ TEST_F(SetToolbarTest, TheFamilySetsThePrefixesAndItsSixTools) {
   EXPECT_FALSE(Action("ID_MATHFUNC1")->isVisible());
 }
 
+TEST_F(SetToolbarTest, StoredFamilyAndChannelsOutsideTheirRangeReadAsTheDefault) {
+  // Only 2 or 4 channels and the families -1, 0 and 1 mean something; any
+  // other stored text reads as the default ("2" channels, family "0").
+  struct Case {
+    const char* channels;
+    const char* dso;
+    int16_t numChannels;
+    int16_t model;
+  } cases[] = {
+      {"4", "1", 4, 1},   {"2", "-1", 2, -1}, {"3", "2", 2, 0},    {"9", "7", 2, 0},
+      {"-4", "-2", 2, 0}, {"4.4", ".6", 4, 1}, {"abc", "x1", 2, 0}, {"1e9", "1e9", 2, 0},
+  };
+  for (const auto& c : cases) {
+    Setting("Channels", c.channels);
+    Setting("DSO", c.dso);
+    instrument::Connected = true;
+    mainwin::SetToolbar();
+    EXPECT_EQ(instrument::NumChannels, c.numChannels) << c.channels;
+    EXPECT_EQ(instrument::ScopeModel, c.model) << c.dso;
+    EXPECT_EQ(Visible("ID_CH4"), c.numChannels == 4) << c.channels;
+    EXPECT_EQ(Visible("ID_CH3"), c.numChannels == 4) << c.channels;
+  }
+}
+
 TEST_F(SetToolbarTest, RefillsTheTimeBaseComboAndSelectsTheSpectrumCombos) {
   acquisition::FftExponent = 3;
   acquisition::FftScale = 2;

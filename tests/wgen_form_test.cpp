@@ -11,12 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QScreen>
 #include <QRadioButton>
 #include <algorithm>
 
 #include "acquisition/sample_store.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
+#include "main_window/frmKeysight.h"
 #include "platform/numbers.h"
 #include "support/panel_driver.h"
 #include "support/scopesim_fixture.h"
@@ -31,6 +34,21 @@ using dialogs::frmWGEN;
 namespace {
 
 const char* const kReread = "(generator read-back)";
+
+// The screen with the main window and the panel drawn where they are.
+void SaveDesktop(QWidget& main, QWidget& panel, const char* path) {
+  const QRect screen = main.screen()->geometry();
+  QImage desk(screen.size(), QImage::Format_RGB32);
+  desk.fill(QColor(40, 60, 90));
+  QPainter p(&desk);
+  for (QWidget* w : {&main, &panel}) {
+    p.drawImage(w->geometry().topLeft() - screen.topLeft(), w->grab().toImage());
+    p.setPen(QPen(Qt::red, 2));
+    p.drawRect(w->frameGeometry().translated(-screen.topLeft()));
+  }
+  p.end();
+  desk.save(path);
+}
 
 class WgenFormTest : public ScopeSimTest {
  protected:
@@ -456,6 +474,37 @@ TEST_F(WgenFormTest, SetWgenSkipsABoxWithoutANumberAndSaysSo) {
   EXPECT_DOUBLE_EQ(Wgen.Frequency, 1.5);  // as the instrument answered
 }
 
+TEST_F(WgenFormTest, AFrequencyBoxWithoutANumberSendsNoFrequency) {
+  // Neither the frequency that was there before nor the leading digits go out.
+  for (const char* text : {"abc", "1k5x", "12abc", "", "1e305"}) {
+    Wgen.Frequency = 2e6;  // shown in MHz
+    frmWGEN* f = Open();
+    ASSERT_TRUE(f->optFreq[2]->isChecked());
+    frmKeysight::lblScreen.SetCaption("");
+    f->txtMHz->selectAll();
+    f->txtMHz->del();
+    if (*text) Type(f->txtMHz, text);
+    Mark();
+    f->cmdSet->click();
+    EXPECT_THAT(Traffic(), ElementsAre(":WGEN:VOLTage 1", ":WGEN:VOLTage:OFFSet 0", kReread)) << text;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "WGEN: not a number in FREQuency") << text;
+    dialogs::UnloadWgenForm();
+    Flush();
+  }
+  // A later Set whose boxes all hold numbers takes the message back.
+  Wgen.Frequency = 2e6;
+  frmWGEN* f = Open();
+  Type(f->txtMHz, "x");
+  f->cmdSet->click();
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "WGEN: not a number in FREQuency");
+  ASSERT_TRUE(f->optFreq[0]->isChecked());  // the repaint after Set shows the instrument's 1 kHz in Hz
+  f->txtMHz->setText("3");
+  Mark();
+  f->cmdSet->click();
+  EXPECT_THAT(Traffic(), ElementsAre(":WGEN:FREQuency 3", ":WGEN:VOLTage 1", ":WGEN:VOLTage:OFFSet 0", kReread));
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+}
+
 TEST_F(WgenFormTest, UnitChangeShowsTheSameFrequencyAndSendsNothing) {
   Wgen.Frequency = 2500;
   frmWGEN* f = Open();
@@ -638,6 +687,47 @@ TEST_F(WgenFormTest, OneModelessPanelUntilTheLinkCloses) {
   f->close();
   EXPECT_FALSE(WgenFormOpen);
   EXPECT_EQ(ui.dialogs, 0);  // never shown as a modal dialog
+}
+
+TEST(WgenFormPlacement, BesideOrOverTheMainWindowAndOnTheScreen) {
+  const QRect screen(0, 40, 1920, 1000);  // a task bar above
+  const QSize panel(600, 450);
+  struct Case {
+    QRect main;
+    QPoint at;
+  } cases[] = {
+      {QRect(100, 100, 800, 600), QPoint(900, 100)},    // right of it, top edges level
+      {QRect(1300, 200, 600, 500), QPoint(700, 200)},   // no room on the right: left of it
+      {QRect(0, 40, 1920, 1000), QPoint(1320, 315)},    // full screen: over its right part
+      {QRect(200, 900, 800, 600), QPoint(1000, 590)},   // hanging off the bottom: kept on screen
+      {QRect(-500, -300, 800, 600), QPoint(300, 40)},   // above the screen's top: kept on it
+      {QRect(), QPoint(660, 315)},                      // no main window: centred
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dialogs::WgenFormPosition(c.main, panel, screen), c.at) << c.main.x() << "," << c.main.y();
+  // A panel larger than the screen keeps its top-left corner on it.
+  EXPECT_EQ(dialogs::WgenFormPosition(QRect(100, 100, 800, 600), QSize(2500, 1200), screen), QPoint(0, 40));
+}
+
+TEST_F(WgenFormTest, ThePanelOpensByTheMainWindowNotInTheCorner) {
+  frmKeysight::Window main;
+  main.resize(400, 300);
+  main.move(300, 200);
+  main.show();
+  frmWGEN* f = Open();
+  const QRect screen = main.screen()->availableGeometry();
+  const QRect panel = f->frameGeometry();
+  EXPECT_NE(panel.topLeft(), screen.topLeft());
+  // Placed by its size before it showed (without the desktop's frame).
+  EXPECT_EQ(panel.topLeft(), dialogs::WgenFormPosition(main.frameGeometry(), f->size(), screen));
+  EXPECT_TRUE(screen.contains(panel.topLeft()));
+  // Beside the main window's edge or over it.
+  EXPECT_TRUE(panel.left() == main.frameGeometry().right() + 1 || panel.intersects(main.frameGeometry()));
+  // Brought back later, it stays where the user left it.
+  f->move(120, 130);
+  dialogs::ShowWgenForm();
+  EXPECT_EQ(f->pos(), QPoint(120, 130));
+  SaveDesktop(main, *f, "/tmp/panels-wgen-placement.png");
 }
 
 TEST_F(WgenFormTest, LevelModeFollowsTheLastChangedBoxAlsoInTheRepaint) {

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
 #include <cmath>
 
 #include "acquisition/spectrum.h"
@@ -17,6 +20,7 @@
 #include "acquisition/sweep.h"
 #include "acquisition/zoom.h"
 #include "dialogs/macro_form.h"
+#include "dialogs/number_boxes.h"
 #include "display/cursors.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
@@ -78,8 +82,15 @@ void cmdSet_Click(int16_t) {
     return;
   }
   instrument::ShowStatus("");
-  const double centre = platform::LocaleNumber(txtMHz[0].Text()).value_or(0) * 1000;  // kHz
-  const double span = platform::LocaleNumber(txtMHz[1].Text()).value_or(0) * 1000;
+  // Centre and span set one band together: a box without a number is named
+  // in the status line and nothing is set.
+  dialogs::BoxNumbers boxes("FFT");
+  const auto centreMHz = boxes.Read(txtMHz[0].Text(), "Center");
+  const auto spanMHz = boxes.Read(txtMHz[1].Text(), "Span");
+  boxes.Report();
+  if (!centreMHz || !spanMHz) return;
+  const double centre = *centreMHz * 1000;  // kHz
+  const double span = *spanMHz * 1000;
   if (acquisition::FreqStop == 0) return;  // no spectrum yet
   acquisition::SetSpectrumSpan(centre, span);
   display::Cursors[1].SpanCentre = centre * 1000;  // Hz
@@ -111,6 +122,16 @@ class MacroButtonView : public QPushButton {
     QPointer<MacroButtonView> alive(this);
     cmdMac_MouseDown(index_, button, shift, static_cast<float>(at.x()), static_cast<float>(at.y()));
     if (alive && e->button() == Qt::LeftButton) setDown(false);
+  }
+  // A caption longer than the button shows its start and an ellipsis rather
+  // than being cut at both ends; the whole caption stays the button's text.
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, contents.width() - 4));
+    p.drawControl(QStyle::CE_PushButton, opt);
   }
 
  private:
@@ -150,21 +171,31 @@ QGroupBox* BuildCommandPanel(QWidget* parent) {
   auto* grid = new QGridLayout(frame);
   grid->setContentsMargins(6, 4, 6, 4);
   grid->setHorizontalSpacing(4);
-  grid->addWidget(BoundEdit(txtCommand, frame, "txtCommand", nullptr), 0, 0, 1, 9);
+  // The command line and its Set button on a row of their own, so that the
+  // ten macro buttons share the width below evenly.
+  auto* line = new QHBoxLayout;
+  line->addWidget(BoundEdit(txtCommand, frame, "txtCommand", nullptr), 1);
   auto* set = new QPushButton("Set", frame);
   set->setObjectName("cmdSet(0)");
   QObject::connect(set, &QPushButton::clicked, set, [] { cmdSet_Click(0); });
   BindFrame(cmdSet[0], set);
-  grid->addWidget(set, 0, 9);
+  line->addWidget(set);
+  grid->addLayout(line, 0, 0, 1, static_cast<int>(cmdMac.size()));
   for (int16_t i = 0; i < static_cast<int16_t>(cmdMac.size()); ++i) {
     auto* b = new MacroButtonView(i, frame);
     b->setObjectName(QString("cmdMac(%1)").arg(i));
-    b->setMinimumWidth(36);  // long captions shrink rather than widen the window
+    // Every button gets an equal share: a long caption neither widens its
+    // own button nor the window.
+    b->setMinimumWidth(36);
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QPointer<QPushButton> view(b);
     cmdMac[static_cast<size_t>(i)].SetView([view](const std::string& c) {
-      if (view) view->setText(QString::fromStdString(c));
+      if (!view) return;
+      view->setText(QString::fromStdString(c));
+      view->setToolTip(QString::fromStdString(c));
     });
     grid->addWidget(b, 1, i);
+    grid->setColumnStretch(i, 1);
   }
   BindFrame(fraVISA, frame);
   return frame;
@@ -181,15 +212,20 @@ QGroupBox* BuildFftPanel(QWidget* parent) {
     e->setFixedWidth(90);
     return e;
   };
+  // Each of the three boxes holds MHz and says so beside it.
   grid->addWidget(new QLabel("Center", frame), 0, 0);
   grid->addWidget(mhz(txtMHz[0], "txtMHz(0)", "Center frequency (MHz)"), 0, 1);
-  grid->addWidget(new QLabel("Span", frame), 0, 2);
-  grid->addWidget(mhz(txtMHz[1], "txtMHz(1)", "Span width (MHz)"), 0, 3);
+  grid->addWidget(new QLabel("MHz", frame), 0, 2);
+  auto* spanLabel = new QLabel("Span", frame);
+  spanLabel->setContentsMargins(10, 0, 0, 0);  // apart from the centre's unit
+  grid->addWidget(spanLabel, 0, 3);
+  grid->addWidget(mhz(txtMHz[1], "txtMHz(1)", "Span width (MHz)"), 0, 4);
+  grid->addWidget(new QLabel("MHz", frame), 0, 5);
   auto* set = new QPushButton("Set", frame);
   set->setObjectName("cmdSet(1)");
   QObject::connect(set, &QPushButton::clicked, set, [] { cmdSet_Click(1); });
   BindFrame(cmdSet[1], set);
-  grid->addWidget(set, 0, 4);
+  grid->addWidget(set, 0, 6);
 
   auto* bw = new platform::Ribbon("BW", frame);
   bw->setObjectName("ssrBW");
@@ -199,7 +235,7 @@ QGroupBox* BuildFftPanel(QWidget* parent) {
   grid->addWidget(bw, 1, 0);
   grid->addWidget(mhz(txtMHz[2], "txtMHz(2)", "Bandwidth limit (MHz)"), 1, 1);
   grid->addWidget(new QLabel("MHz", frame), 1, 2);
-  grid->setColumnStretch(5, 1);
+  grid->setColumnStretch(7, 1);
 
   auto* progress = new QProgressBar(frame);
   progress->setObjectName("pgbFFT");
@@ -212,7 +248,7 @@ QGroupBox* BuildFftPanel(QWidget* parent) {
     progressView->setRange(min, max);
     progressView->setValue(value);
   });
-  grid->addWidget(progress, 0, 6, 1, 2);
+  grid->addWidget(progress, 0, 8, 1, 2);
   auto* count = new QLabel(frame);
   count->setObjectName("lblAVGCount");
   count->setMinimumWidth(24);
@@ -221,11 +257,11 @@ QGroupBox* BuildFftPanel(QWidget* parent) {
   lblAVGCount.SetView([countView](const std::string& t) {
     if (countView) countView->setText(QString::fromStdString(t));
   });
-  grid->addWidget(count, 1, 6);
+  grid->addWidget(count, 1, 8);
   auto* stop = new QPushButton("Stop averaging", frame);
   stop->setObjectName("cmdStop");
   QObject::connect(stop, &QPushButton::clicked, stop, [] { acquisition::cmdStop_Click(); });
-  grid->addWidget(stop, 1, 7);
+  grid->addWidget(stop, 1, 9);
   BindFrame(fraFFT, frame);
   return frame;
 }

@@ -151,7 +151,9 @@ frmAnnotation::frmAnnotation(QWidget* parent) : QDialog(parent) {
 
 void frmAnnotation::Form_Load() {
   Updating = true;
-  instrument::ReadAnnotationState(true);
+  // Offline there is nothing to read: the re-read would run on empty answers
+  // and wipe the annotation the user set, so the dialog shows what is set.
+  if (instrument::Connected) instrument::ReadAnnotationState(true);
   txtLabel->SetText(instrument::AnnotationText);
   const int background = IndexOf(instrument::AnnotationBackground, {"OPAQ", "INV", "TRAN"});
   if (background >= 0) cboBackGround->SetListIndex(background);

@@ -38,8 +38,8 @@ class frmAnnotation : public QDialog {
  public:
   explicit frmAnnotation(QWidget* parent = nullptr);
 
-  // Re-reads the annotation from the instrument into the controls, sending
-  // nothing (done when made).
+  // Re-reads the annotation from the instrument (offline: takes what is
+  // set) into the controls, sending nothing (done when made).
   void Form_Load();
   void cmdSet_Click();
   void cmdOk_Click();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/number_boxes.h"
 #include "instrument/commands.h"
 #include "instrument/link.h"
 #include "instrument/readback.h"
@@ -48,6 +49,10 @@ int ChannelIndex(const std::string& source) {
 
 const std::vector<const char*> kSource1Family1 = {"CHAN1", "CHAN2", "CHAN3", "CHAN4", "FUNC1",
                                                    "FUNC2", "MATH1", "MATH2", "BUS1",  "BUS2"};
+
+// The captions of the frequency and scale boxes, also used to name them.
+const char* const kFrequencyLabels[] = {"Center (MHz)", "Span (MHz)", "BW Limit"};
+const char* const kScaleLabels[] = {"Offset", "Range", "Reference"};
 
 QLineEdit* NumberBox(QWidget* parent, const char* tip) {
   auto* e = new QLineEdit(parent);
@@ -106,15 +111,17 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
   txtMHz[0] = NumberBox(freq, "Center Frequency (MHz)");
   txtMHz[1] = NumberBox(freq, "Span width (MHz)");
   txtMHz[2] = NumberBox(freq, "Upper Limit or Stop frequency (MHz)");
-  const char* fLabels[] = {"Center (MHz)", "Span (MHz)", "BW Limit"};
   for (int i = 0; i < 3; ++i) {
-    fg->addWidget(new QLabel(fLabels[i], freq), 0, i);
+    fg->addWidget(new QLabel(kFrequencyLabels[i], freq), 0, i);
     fg->addWidget(txtMHz[i], 1, i);
   }
   cmdSet[0] = new platform::PictureButton("SetBW Limit", freq);
   cmdSet[1] = new platform::PictureButton("Set Center Frequency and Span", freq);
   fg->addWidget(cmdSet[1], 2, 0, 1, 2);
   fg->addWidget(cmdSet[0], 2, 2);
+  // The frame grows with its taller neighbour: the room goes below the
+  // buttons, so each caption stays on its box.
+  fg->setRowStretch(3, 1);
   fftRow->addWidget(freq, 1);
   auto* fftType = new QGroupBox("FFT", this);
   auto* tg = new QGridLayout(fftType);
@@ -132,10 +139,9 @@ frmMath::frmMath(QWidget* parent) : QDialog(parent) {
   // Offset, range and reference.
   auto* scales = new QGroupBox("Scales", this);
   auto* sg = new QGridLayout(scales);
-  const char* sLabels[] = {"Offset", "Range", "Reference"};
   for (int i = 0; i < 3; ++i) {
     txtScale[i] = NumberBox(scales, nullptr);
-    sg->addWidget(new QLabel(sLabels[i], scales), 0, i);
+    sg->addWidget(new QLabel(kScaleLabels[i], scales), 0, i);
     sg->addWidget(txtScale[i], 1, i);
   }
   cmdSet[2] = new platform::PictureButton("Set Offset Range Reference", scales);
@@ -262,39 +268,46 @@ void frmMath::cboWindow_Click() {
 
 void frmMath::cmdSet_Click(int index) {
   using platform::LocaleNumberText;
-  // A frequency box without a number counts as 0.
-  auto mhz = [this](int i) { return platform::LocaleNumber(txtMHz[i]->text().toStdString()).value_or(0); };
+  if (index < 0 || index > 2) return;
+  // A box without a number is skipped and named in the status line.
+  BoxNumbers boxes("MATH");
+  auto mhz = [&](int i) { return boxes.Read(txtMHz[i]->text().toStdString(), kFrequencyLabels[i]); };
   auto show = [](QLineEdit* box, double v) { box->setText(QString::fromStdString(LocaleNumberText(v))); };
   switch (index) {
     case 0: {
-      const double stop = mhz(2);
-      instrument::SetScopeFftSpan(stop / 2 * 1e6, stop * 1e6);
-      show(txtMHz[0], stop / 2);
-      show(txtMHz[1], stop);
+      if (auto stop = mhz(2)) {
+        instrument::SetScopeFftSpan(*stop / 2 * 1e6, *stop * 1e6);
+        show(txtMHz[0], *stop / 2);
+        show(txtMHz[1], *stop);
+      }
       MHzChanged = false;
       break;
     }
     case 1: {
-      const double centre = mhz(0);
-      const double span = mhz(1);
-      instrument::SetScopeFftSpan(centre * 1e6, span * 1e6);
-      show(txtMHz[2], span);
+      // Centre and span set the one band shown: without both, neither is sent.
+      const auto centre = mhz(0);
+      const auto span = mhz(1);
+      if (centre && span) {
+        instrument::SetScopeFftSpan(*centre * 1e6, *span * 1e6);
+        show(txtMHz[2], *span);
+      }
       MHzChanged = false;
       break;
     }
-    case 2: {
-      // A scale box without a number keeps (and sends again) the last value.
+    default: {
+      const std::string prefixes[] = {":OFFSet ", ":RANGe ", ":REFerence "};
       double* values[] = {&instrument::MathOffset, &instrument::MathRange, &instrument::MathReference};
-      for (int i = 0; i < 3; ++i)
-        if (auto v = platform::LocaleNumber(txtScale[i]->text().toStdString())) *values[i] = *v;
-      instrument::SendCommand(MathPrefix + ":OFFSet " + platform::FormatNumber(instrument::MathOffset));
-      instrument::SendCommand(MathPrefix + ":RANGe " + platform::FormatNumber(instrument::MathRange));
-      instrument::SendCommand(MathPrefix + ":REFerence " + platform::FormatNumber(instrument::MathReference));
+      for (int i = 0; i < 3; ++i) {
+        if (auto v = boxes.Read(txtScale[i]->text().toStdString(), kScaleLabels[i])) {
+          *values[i] = *v;
+          instrument::SendCommand(MathPrefix + prefixes[i] + platform::FormatNumber(*v));
+        }
+      }
       ScaleChanged = false;
       break;
     }
-    default: return;
   }
+  boxes.Report();
   Reread();
 }
 

@@ -1,6 +1,8 @@
 #include "dialogs/wgen_form.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,11 +12,13 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "acquisition/sweep.h"
+#include "dialogs/number_boxes.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
 #include "instrument/readback.h"
@@ -33,6 +37,7 @@ using instrument::Wgen;
 QPointer<frmWGEN> g_form;  // the open panel
 
 constexpr double kMinPulse = 20 / 1e9;  // 20 ns from 0 and from the period
+constexpr double kUnitHz[] = {1, 1000, 1e6};  // hertz per unit of the frequency box
 
 void Fill(platform::ComboBox* c, const std::vector<const char*>& items) {
   c->clear();
@@ -276,8 +281,7 @@ int frmWGEN::SelectedUnit() const {
 }
 
 void frmWGEN::ShowFrequency() {
-  static const double kScale[] = {1, 1000, 1e6};
-  Show(txtMHz, Frequency / kScale[SelectedUnit()]);
+  Show(txtMHz, Frequency / kUnitHz[SelectedUnit()]);
 }
 
 void frmWGEN::ShowWgenState() {
@@ -500,9 +504,8 @@ void frmWGEN::optFreq_Click(int index) {
 
 void frmWGEN::txtMHz_Change() {
   if (Updating) return;
-  static const double kScale[] = {1, 1000, 1e6};
   if (auto v = platform::LocaleNumber(txtMHz->text().toStdString())) {
-    const double hz = *v * kScale[SelectedUnit()];
+    const double hz = *v * kUnitHz[SelectedUnit()];
     if (std::isfinite(hz)) Frequency = hz;
   }
   FreqMode = 0;
@@ -569,20 +572,27 @@ void frmWGEN::sspRAMPSYMMetry_MouseUp() {
 }
 
 void frmWGEN::cmdSet_Click() {
-  std::vector<std::string> skipped;
+  BoxNumbers boxes("WGEN");
+  auto caption = [](QLabel* label) { return label->text().toStdString(); };
   // One command from a box; a box without a number sends nothing.
-  auto send = [&skipped](const std::string& head, QLineEdit* box, QLabel* label) {
-    if (auto v = platform::LocaleNumber(box->text().toStdString()))
+  auto send = [&](const std::string& head, QLineEdit* box, QLabel* label) {
+    if (auto v = boxes.Read(box->text().toStdString(), caption(label)))
       instrument::SendCommand(head + platform::FormatNumber(*v));
-    else
-      skipped.push_back(label->text().toStdString());
   };
   const std::string& fn = Wgen.Function;
   if (fn == "DC") {
     send(P() + ":VOLTage:OFFSet ", txtVOLTageOFFSet, lblVOLTageOFFSet);
   } else {
-    if (FreqMode == 0) instrument::SendCommand(P() + ":FREQuency " + platform::FormatNumber(Frequency));
-    else send(P() + ":PERiod ", txtPERiod, lblPERiod);
+    if (FreqMode == 0) {
+      // The frequency goes out as the box's change handler converted it; a
+      // box that holds no number (or none in hertz) sends nothing, not the
+      // frequency that was there before.
+          auto v = boxes.Read(txtMHz->text().toStdString(), caption(lblFrequency));
+      if (v && !std::isfinite(*v * kUnitHz[SelectedUnit()])) boxes.Skip(caption(lblFrequency));
+      else if (v) instrument::SendCommand(P() + ":FREQuency " + platform::FormatNumber(Frequency));
+    } else {
+      send(P() + ":PERiod ", txtPERiod, lblPERiod);
+    }
     const bool known = fn == "SIN" || fn == "SQU" || fn == "RAMP" || fn == "PULS" || fn == "NOIS";
     if (known && LevelMode == 1) {
       send(P() + ":VOLTage:HIGH ", txtVOLTageHIGH, lblVOLTageHIGH);
@@ -603,11 +613,7 @@ void frmWGEN::cmdSet_Click() {
       }
     }
   }
-  if (!skipped.empty()) {
-    std::string text = "WGEN: not a number in ";
-    for (size_t i = 0; i < skipped.size(); ++i) text += (i ? ", " : "") + skipped[i];
-    instrument::ShowStatus(text);
-  }
+  boxes.Report();
   Refresh();
 }
 
@@ -634,6 +640,23 @@ void frmWGEN::cmdOk_Click() {
   Unload();
 }
 
+QPoint WgenFormPosition(const QRect& mainFrame, const QSize& panel, const QRect& screen) {
+  // Kept inside the screen; a panel larger than the screen keeps its top-left corner on it.
+  auto inside = [&](int x, int y) {
+    x = std::max(screen.left(), std::min(x, screen.left() + screen.width() - panel.width()));
+    y = std::max(screen.top(), std::min(y, screen.top() + screen.height() - panel.height()));
+    return QPoint(x, y);
+  };
+  if (mainFrame.isEmpty())
+    return inside(screen.left() + (screen.width() - panel.width()) / 2,
+                  screen.top() + (screen.height() - panel.height()) / 2);
+  const int right = mainFrame.left() + mainFrame.width();  // first column right of the window
+  if (right + panel.width() <= screen.left() + screen.width()) return inside(right, mainFrame.top());
+  if (mainFrame.left() - panel.width() >= screen.left())
+    return inside(mainFrame.left() - panel.width(), mainFrame.top());
+  return inside(right - panel.width(), mainFrame.top() + (mainFrame.height() - panel.height()) / 2);
+}
+
 void ShowWgenForm() {
   if (instrument::WgenFormOpen && g_form) {
     if (g_form->isMinimized()) g_form->showNormal();
@@ -642,7 +665,18 @@ void ShowWgenForm() {
     g_form->activateWindow();
     return;
   }
-  g_form = new frmWGEN(frmKeysight::Instance());
+  QWidget* main = frmKeysight::Instance();
+  g_form = new frmWGEN(main);
+  // A window of its own opens where the desktop puts it, often the screen's
+  // top-left corner over the main window's menus: place it by the main window.
+  g_form->adjustSize();
+  QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect frame = main && main->isVisible() ? main->frameGeometry() : QRect();
+    // Placed before it shows, so it does not jump; the desktop's frame is not
+    // known yet and adds its few pixels.
+    g_form->move(WgenFormPosition(frame, g_form->size(), screen->availableGeometry()));
+  }
   g_form->show();
 }
 

@@ -2,6 +2,9 @@
 // The waveform generator panel: a modeless window over the generator record
 // Wgen. Each user action sends one group of commands under the generator's
 // prefix and, for most, reads the generator back and repaints.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -124,6 +127,14 @@ class frmWGEN : public QWidget {
 // 20 ns and at most period - 20 ns. Nothing when the period leaves no room
 // for such a width (the period is unknown, 0 or 40 ns and less).
 std::optional<double> PulseWidthFor(double percent, double period);
+
+// Where a panel of the given frame size opens for a main window with the
+// given frame, inside the screen's available area: beside the main window's
+// right edge (top edges level) when there is room, else beside its left
+// edge, else over the main window's right part, vertically centred on it so
+// that its menus stay uncovered. Without a main window (an empty frame):
+// centred on the screen.
+QPoint WgenFormPosition(const QRect& mainFrame, const QSize& panel, const QRect& screen);
 
 // Tool "ID_WGENSET": opens the panel without blocking the main window or,
 // when it is already open, brings that panel back to the user.

@@ -39,8 +39,20 @@ std::string First(const std::string& text, size_t k) { return text.substr(0, k);
 // The k-th character (1-based), empty text past the end.
 std::string Nth(const std::string& text, size_t k) { return k >= 1 && k <= text.size() ? text.substr(k - 1, 1) : ""; }
 
-// The text between its first and last characters (the quotes).
-std::string Unquoted(const std::string& text) { return text.size() < 2 ? "" : text.substr(1, text.size() - 2); }
+// The text between its first and last characters (the quotes). Inside a
+// quoted answer the instrument doubles each quote of the text; one of each
+// pair is dropped so that the text reads back as it was sent.
+std::string Unquoted(const std::string& text) {
+  if (text.size() < 2) return "";
+  const std::string inner = text.substr(1, text.size() - 2);
+  std::string out;
+  out.reserve(inner.size());
+  for (size_t i = 0; i < inner.size(); ++i) {
+    out += inner[i];
+    if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+  }
+  return out;
+}
 
 void Press(const std::string& key) { frmKeysight::SSActiveToolBars1.SetState(key, 1); }
 void SetTool(const std::string& key, bool on) { frmKeysight::SSActiveToolBars1.SetState(key, on ? 1 : 0); }

@@ -5,9 +5,9 @@
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
+#include "main_window/settings_keys.h"
 #include "main_window/toolbar_layout.h"
 #include "platform/numbers.h"
-#include "platform/settings_store.h"
 
 namespace mainwin {
 
@@ -24,11 +24,6 @@ constexpr const char* kTimeBaseLabels[35] = {
     "500.0mS/", "1.00S/",   "2.00S/",   "5.00S/",   "10.0S/",   "20.0S/",   "50.0S/"};
 
 constexpr double kVScaleSteps[12] = {5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1};
-
-int16_t SettingInt(const char* key, const char* def) {
-  return platform::ToInt16(platform::LeadingNumber(platform::GetSetting("Veltrane", "Setup", key, def)))
-      .value_or(0);
-}
 
 }  // namespace
 
@@ -47,8 +42,10 @@ double TimeBaseSeconds(std::string_view label) {
 void SetToolbar() {
   auto& bar = frmKeysight::SSActiveToolBars1;
   using instrument::NumChannels;
-  instrument::ScopeModel = SettingInt("DSO", "0");
-  NumChannels = instrument::Connected ? SettingInt("Channels", "2") : 4;
+  // Through the key table: a stored value outside its range reads as the
+  // key's default, so a damaged store never gives 3 or 9 channels.
+  instrument::ScopeModel = static_cast<int16_t>(ReadInt(SettingKey::Dso));
+  NumChannels = instrument::Connected ? static_cast<int16_t>(ReadInt(SettingKey::Channels)) : 4;
 
   static const char* const familyTools[] = {"mnu_MATHFUNC", "mnu_WGENN",    "ID_WGEN1",
                                             "ID_WGEN2",     "ID_MATHFUNC1", "ID_MATHFUNC2"};
