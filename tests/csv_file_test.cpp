@@ -279,6 +279,53 @@ TEST_F(CsvFileTest, ARecordSavedAndOpenedAgainComesBackWhole) {
   EXPECT_EQ(d.filter, "CSV Files(*.csv)|*.csv");
 }
 
+TEST_F(CsvFileTest, WhateverIsSavedOpensAgainToTheSameSamples) {
+  // Extreme voltages, and sample times from ordinary to past the largest
+  // number (a time column in fixed point would be hundreds of characters).
+  const std::vector<double> volts = {
+      1.7976931348623157e308, -1.7976931348623157e308, 2.2250738585072014e-308, 4.9406564584124654e-324,
+      -4.9406564584124654e-324, 0.1 + 0.2, 1.0 / 3, -1e-300, 123456789012345678.0, 0, -2.5, 1e15, 9e-5};
+  struct Case {
+    double xorg, xinc;
+  } cases[] = {{-5e-4, 1e-6}, {1e54, 1e53}, {1e55, 1e-9}, {-1.7976931348623157e308, 1e307},
+               {1e308, 1e307} /* the later times overflow */, {0, 1e-300}};
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 2;
+  SampleRateK = 1000;
+  TimebaseScale = 1e-4;
+  Channels[2].Scale = 1.7976931348623157e308;
+  Channels[2].Offset = -0.1 - 0.2;
+  for (const auto& c : cases) {
+    const auto n = static_cast<int32_t>(volts.size());
+    if (StoreBound() < n) ResizeSampleStore(n);
+    NumPoints[2] = n;
+    XOrigin[2] = c.xorg;
+    XIncrement[2] = c.xinc;
+    std::copy(volts.begin(), volts.end(), Volts[2].begin());
+    Save(Path("extreme.csv"));
+    const std::string text = Read(Path("extreme.csv"));
+    frmKeysight::lblScreen.SetCaption("");
+    instrument::ActiveChannel = 1;
+    std::fill(Volts[2].begin(), Volts[2].begin() + n, 7.0);
+    Open(Path("extreme.csv"));
+    // (The replay may find nothing to analyse in such samples; the file opened.)
+    EXPECT_EQ(frmKeysight::lblScreen.Caption().rfind("FILE ERROR", 0), std::string::npos) << c.xorg << " " << c.xinc;
+    ASSERT_EQ(NumPoints[2], n) << c.xorg << " " << c.xinc;
+    for (int32_t j = 0; j < n; ++j) EXPECT_EQ(Volts[2][static_cast<size_t>(j)], volts[static_cast<size_t>(j)]) << j;
+    EXPECT_EQ(XOrigin[2], c.xorg);
+    EXPECT_EQ(XIncrement[2], c.xinc);
+    EXPECT_EQ(Channels[2].Scale, 1.7976931348623157e308);
+    EXPECT_EQ(Channels[2].Offset, -0.1 - 0.2);
+    // And what the open gave is saved as the same samples again (the header's
+    // rate is now the one of the samples' spacing).
+    Save(Path("again.csv"));
+    const std::string again = Read(Path("again.csv"));
+    EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n'))) << c.xorg << " " << c.xinc;
+    instrument::ActiveChannel = 2;
+    instrument::ScopeView = true;
+  }
+}
+
 TEST_F(CsvFileTest, OpeningGrowsTheStoreKeepingOtherChannelsAndEmptiesThePlots) {
   Fill(1, 30, 0, 1e-6, Ramp);
   PlotX[1][5] = 77;
