@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mainwin::Form_Initialize();
   mainwin::DataFolder = fuzz::TempDir();
   instrument::NumChannels = 4;
+  instrument::ScopeView = true;
   instrument::VisaAddress = "TCPIP0::fuzz::inst0::INSTR";
   instrument::OpenInstrument();
   fuzz::Check(instrument::Connected, "the stand-in did not open");
@@ -94,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case kSweepSpectrum:
       acquisition::FourierAlgo = static_cast<int16_t>(pick % 3 + 1);  // each engine
       acquisition::ID_Sweep(true);
+      instrument::ScopeView = false;
+      instrument::FftChannel = ch;
       acquisition::AcquireSpectrum(ch);
       break;
     case kRoads:

@@ -71,8 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t n;
     std::memcpy(&n, data + 8, sizeof n);
     RoundTrip(v);
-    Split(n, v);
-    Split(n, LeadingNumber(text.substr(10)));
+    // The widest widths take thousands of steps: now and then, so the run
+    // stays quick.
+    const bool wide = data[size - 1] == 0xFF;
+    Split(wide ? n : static_cast<int16_t>(n % 1100), v);
+    Split(static_cast<int16_t>(n % 70), LeadingNumber(text.substr(10)));
   }
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cmath>
@@ -556,6 +558,49 @@ TEST_F(CsvFileTest, AFailedWriteLeavesTheOldFile) {
   Save(path);
   EXPECT_EQ(Read(path), mainwin::CsvText(1));
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+}
+
+TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 1;
+  Fill(1, 300000, -1e-3, 1e-8, Tenth);  // some 8 MB of text
+  const std::string newText = mainwin::CsvText(1);
+  const std::string path = Path("big.csv");
+  const std::string oldText = FileText("1;1000;1;.001;0;0;1E-06", 20);
+  Write(path, oldText);
+
+  // A child process saves and is killed by the system the moment its writing
+  // reaches the given byte: before the first byte, part way, and with all but
+  // the last byte written (the rename still to come).
+  const size_t size = newText.size();
+  for (size_t at : {size_t{0}, size_t{1}, size / 3, size / 2, size - 1}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct rlimit none {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      std::signal(SIGXFSZ, SIG_DFL);  // going past the limit ends the process
+      struct rlimit limit {static_cast<rlim_t>(at), static_cast<rlim_t>(at)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      mainwin::WriteCsv(1, path);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed at byte " << at << ": " << status;
+    EXPECT_EQ(Read(path), oldText) << "killed at byte " << at;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.csv"})
+        << "killed at byte " << at;
+  }
+  // Not killed, the save replaces the file whole.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(mainwin::WriteCsv(1, path) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read(path), newText);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.csv"});
 }
 
 }  // namespace
