@@ -153,14 +153,6 @@ std::string Bitmap(const Canvas& c, bool inkSaver, bool gray) {
   return s;
 }
 
-void Block(Response& r, const std::string& data) {
-  const std::string len = std::to_string(data.size());
-  const std::string header = "#" + std::to_string(len.size()) + len;
-  r.kind = Response::Kind::Block;
-  r.headerSize = header.size();
-  r.bytes = header + data + "\n";
-}
-
 std::string Upper(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return s;

@@ -14,13 +14,13 @@
 //     trailing '?' for the query) and a handler that reads or changes the
 //     state and fills the Response (Text or Block). Unknown headers queue
 //     -113,"Undefined header" by themselves.
-//   - Transport faults belong here in main.cpp (Faults), not in the model.
+//   - Delivery faults belong to the Session (session.h), which every
+//     transport feeds, not to the model; faults in the instrument's own
+//     answers (a "+0" preamble, an empty block) are SimState knobs.
 //
-// Usage: scopesim [--port N] [--port-file PATH] [--log PATH]
-//                 [--silent] [--delay-ms N] [--drop-after N] [--drop-mid-block]
-//                 [--flood-errors] [--block-size N] [--oversize-block]
-// --port 0 (the default) takes a free port. The port is printed on stdout as
-// "PORT <n>" once the socket listens, and written to --port-file.
+// Usage: see --help (Usage below). --port 0 (the default) takes a free port.
+// The port is printed on stdout as "PORT <n>" once the socket listens, and
+// written to --port-file.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,35 +28,52 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "model.h"
+#include "session.h"
 
 namespace {
-
-struct Faults {
-  bool silent = false;       // never answer
-  int delayMs = 0;           // wait this long before each answer
-  long dropAfter = 0;        // close the connection on receiving line N (0: never)
-  bool dropMidBlock = false; // close the connection halfway through a block
-};
 
 struct Options {
   int port = 0;
   std::string portFile;
   std::string logFile;
-  Faults faults;
+  scopesim::Faults faults;
   bool floodErrors = false;
+  bool zeroPreamble = false;
+  bool emptyBlock = false;
   long long blockSize = -1;
 };
 
+const char* const kHelp =
+    "Usage: scopesim [options]\n"
+    "  --port N             listen on this loopback port (0: a free one)\n"
+    "  --port-file PATH     write the port there once listening\n"
+    "  --log PATH           log every received line\n"
+    "  --help               this list\n"
+    "Field troubles:\n"
+    "  --silent             never answer\n"
+    "  --delay-ms N         wait N ms before each answer\n"
+    "  --slow-first-ms N    the first answer after connecting waits N ms\n"
+    "  --split-ms N         answers come in several TCP pieces N ms apart,\n"
+    "                       the final line feed alone\n"
+    "  --late-answer N      answer N of a connection (1: the first) arrives only\n"
+    "                       after the next command was written\n"
+    "  --zero-preamble      once after a setting changes, the preamble is \"+0\"\n"
+    "                       in every field\n"
+    "  --empty-block        waveform data comes as \"#800000000\" with no data\n"
+    "  --drop-after N       close the connection on receiving line N\n"
+    "  --drop-mid-block     close the connection halfway through a block\n"
+    "  --flood-errors       every error query answers an error\n"
+    "  --block-size N       waveform data blocks carry N bytes of one sine period\n"
+    "  --oversize-block     a waveform block larger than the instrument's memory\n";
+
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "scopesim: %s\n", why);
+  std::fprintf(stderr, "scopesim: %s\n%s", why, kHelp);
   std::exit(2);
 }
 
@@ -72,11 +89,19 @@ Options ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--port") o.port = static_cast<int>(Number(i, argc, argv));
+    if (a == "--help") {
+      std::fputs(kHelp, stdout);
+      std::exit(0);
+    } else if (a == "--port") o.port = static_cast<int>(Number(i, argc, argv));
     else if (a == "--port-file" && i + 1 < argc) o.portFile = argv[++i];
     else if (a == "--log" && i + 1 < argc) o.logFile = argv[++i];
     else if (a == "--silent") o.faults.silent = true;
     else if (a == "--delay-ms") o.faults.delayMs = static_cast<int>(Number(i, argc, argv));
+    else if (a == "--slow-first-ms") o.faults.slowFirstMs = static_cast<int>(Number(i, argc, argv));
+    else if (a == "--split-ms") o.faults.splitMs = static_cast<int>(Number(i, argc, argv));
+    else if (a == "--late-answer") o.faults.lateAnswer = static_cast<long>(Number(i, argc, argv));
+    else if (a == "--zero-preamble") o.zeroPreamble = true;
+    else if (a == "--empty-block") o.emptyBlock = true;
     else if (a == "--drop-after") o.faults.dropAfter = static_cast<long>(Number(i, argc, argv));
     else if (a == "--drop-mid-block") o.faults.dropMidBlock = true;
     else if (a == "--flood-errors") o.floodErrors = true;
@@ -109,9 +134,9 @@ void WritePortFile(const std::string& path, int port) {
 }
 
 // Serves one connection until the peer closes it or a fault drops it.
-void Serve(int fd, scopesim::Instrument& inst, const Faults& faults, FILE* log) {
+void Serve(int fd, scopesim::Instrument& inst, const scopesim::Faults& faults, FILE* log) {
+  scopesim::Session session(inst, faults, log, [fd](const char* p, size_t n) { return SendAll(fd, p, n); });
   std::string pending;
-  long lines = 0;
   char buf[65536];
   while (true) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
@@ -122,20 +147,7 @@ void Serve(int fd, scopesim::Instrument& inst, const Faults& faults, FILE* log) 
     while ((lf = pending.find('\n')) != std::string::npos) {
       std::string line = pending.substr(0, lf);
       pending.erase(0, lf + 1);
-      if (log) {
-        std::fprintf(log, "%s\n", line.c_str());
-        std::fflush(log);
-      }
-      if (faults.dropAfter > 0 && ++lines >= faults.dropAfter) return;
-      scopesim::Response r = inst.Handle(line);
-      if (r.kind == scopesim::Response::Kind::None || faults.silent) continue;
-      if (faults.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
-      if (r.kind == scopesim::Response::Kind::Block && faults.dropMidBlock) {
-        size_t half = r.headerSize + (r.bytes.size() - r.headerSize) / 2;
-        SendAll(fd, r.bytes.data(), half);
-        return;
-      }
-      if (!SendAll(fd, r.bytes.data(), r.bytes.size())) return;
+      if (!session.Receive(line)) return;
     }
   }
 }
@@ -169,6 +181,8 @@ int main(int argc, char** argv) {
 
   scopesim::Instrument inst;
   inst.State().floodErrors = o.floodErrors;
+  inst.State().zeroPreamble = o.zeroPreamble;
+  inst.State().emptyBlock = o.emptyBlock;
   if (o.blockSize >= 0) inst.State().rawBlockBytes = o.blockSize;
 
   // One connection at a time, one after another (programs reconnect).

@@ -6,6 +6,7 @@
 #include "waveform.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace scopesim {
@@ -38,6 +39,8 @@ std::vector<Command> BuildTable() {
        [](SimState& s, const Request&, Response&) {
          SimState fresh;
          fresh.floodErrors = s.floodErrors;
+         fresh.zeroPreamble = s.zeroPreamble;
+         fresh.emptyBlock = s.emptyBlock;
          fresh.rawBlockBytes = s.rawBlockBytes;
          fresh.overrides = std::move(s.overrides);
          fresh.ask = std::move(s.ask);
@@ -56,7 +59,7 @@ std::vector<Command> BuildTable() {
       {":SIMulator:BLOCk",  // size in bytes of the next :WAVeform:DATA? blocks
        [](SimState& s, const Request& q, Response&) {
          long long n = Count(q);
-         if (n < 0 || n > 100000000) return QueueError(s, -222, "Data out of range");
+         if (n < 0 || n > 99999999) return QueueError(s, -222, "Data out of range");
          s.rawBlockBytes = n;
        }},
       // "<query> <text>": that query (in the long mixed-case form, as a pattern)
@@ -101,6 +104,17 @@ std::vector<Command> BuildTable() {
 }
 
 }  // namespace
+
+void Block(Response& r, const std::string& data) {
+  char header[16];
+  std::snprintf(header, sizeof header, "#8%08zu", data.size());
+  r.kind = Response::Kind::Block;
+  r.headerSize = 10;
+  r.bytes.reserve(r.headerSize + data.size() + 1);
+  r.bytes = header;
+  r.bytes += data;
+  r.bytes += '\n';
+}
 
 void QueueError(SimState& s, int code, const std::string& text) {
   if (s.errors.size() >= kErrorQueueSize) {

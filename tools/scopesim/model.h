@@ -23,6 +23,9 @@ struct ErrorEntry {
 struct SimState {
   std::deque<ErrorEntry> errors;
   bool floodErrors = false;     // every error query answers an error
+  bool zeroPreamble = false;    // once after a setting changes the preamble is all "+0"
+  bool zeroPreambleOwed = false;
+  bool emptyBlock = false;      // waveform data is a block header with no data
 
   // The settings table (settings.h): stored answers by their full path.
   std::map<std::string, std::string> settings;
@@ -77,6 +80,10 @@ class Instrument {
   SimState state_;
   std::vector<Command> table_;
 };
+
+// A definite-length block answer: "#8", eight digits of length, the data and
+// a line feed, as the instrument sends every block.
+void Block(Response& r, const std::string& data);
 
 // Queues an error, as the instrument's error queue does (bounded).
 void QueueError(SimState& s, int code, const std::string& text);

@@ -398,6 +398,9 @@ void AddSettingCommands(std::vector<Command>& table) {
                        if (!SuffixInRange(*st, q.suffix)) return QueueError(s, -114, "Header suffix out of range");
                        std::string v = Accept(*st, q.args);
                        if (v.empty()) return Refuse(s);
+                       // The waveform transfer's own choices change no acquisition.
+                       if (Stored(s, *st, q.suffix) != v && std::string(st->path).rfind(":WAVeform:", 0) != 0)
+                         s.zeroPreambleOwed = s.zeroPreamble;
                        s.settings[Key(st->path, q.suffix)] = v;
                        Follow(s, *st, q.suffix);
                      }});

@@ -18,17 +18,6 @@ void Text(Response& r, const std::string& t) {
   r.bytes = t + "\n";
 }
 
-void Block(Response& r, const std::string& data) {
-  std::string len = std::to_string(data.size());
-  std::string header = "#" + std::to_string(len.size()) + len;
-  r.kind = Response::Kind::Block;
-  r.headerSize = header.size();
-  r.bytes.reserve(header.size() + data.size() + 1);
-  r.bytes = header;
-  r.bytes += data;
-  r.bytes += '\n';
-}
-
 std::string Ch(int c, const char* rest) { return ":CHANnel" + std::to_string(c) + rest; }
 
 // The largest 1-2-5 step not above x.
@@ -230,11 +219,16 @@ void AddWaveformCommands(std::vector<Command>& table) {
     Text(r, Nr1(a == "MAX" || a == "MAXIMUM" ? MaxPoints(s, c, running) : Returned(s, c, running)));
   });
   add(":WAVeform:PREamble?", [](SimState& s, const Request&, Response& r) {
+    if (s.zeroPreambleOwed) {
+      s.zeroPreambleOwed = false;
+      return Text(r, "+0,+0,+0,+0,+0,+0,+0,+0,+0,+0");
+    }
     int c = SourceChannel(s);
     int64_t points = s.rawBlockBytes >= 0 ? s.rawBlockBytes : Returned(s, c, Running(s));
     Text(r, Preamble(s, ScalingOf(s, c, points)));
   });
   add(":WAVeform:DATA?", [](SimState& s, const Request&, Response& r) {
+    if (s.emptyBlock) return Block(r, "");
     if (s.rawBlockBytes >= 0) {
       if (s.rawBlock.size() != static_cast<size_t>(s.rawBlockBytes)) s.rawBlock = SinePeriod(s.rawBlockBytes);
       return Block(r, s.rawBlock);
