@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cmath>
@@ -279,6 +281,53 @@ TEST_F(CsvFileTest, ARecordSavedAndOpenedAgainComesBackWhole) {
   EXPECT_EQ(d.filter, "CSV Files(*.csv)|*.csv");
 }
 
+TEST_F(CsvFileTest, WhateverIsSavedOpensAgainToTheSameSamples) {
+  // Extreme voltages, and sample times from ordinary to past the largest
+  // number (a time column in fixed point would be hundreds of characters).
+  const std::vector<double> volts = {
+      1.7976931348623157e308, -1.7976931348623157e308, 2.2250738585072014e-308, 4.9406564584124654e-324,
+      -4.9406564584124654e-324, 0.1 + 0.2, 1.0 / 3, -1e-300, 123456789012345678.0, 0, -2.5, 1e15, 9e-5};
+  struct Case {
+    double xorg, xinc;
+  } cases[] = {{-5e-4, 1e-6}, {1e54, 1e53}, {1e55, 1e-9}, {-1.7976931348623157e308, 1e307},
+               {1e308, 1e307} /* the later times overflow */, {0, 1e-300}};
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 2;
+  SampleRateK = 1000;
+  TimebaseScale = 1e-4;
+  Channels[2].Scale = 1.7976931348623157e308;
+  Channels[2].Offset = -0.1 - 0.2;
+  for (const auto& c : cases) {
+    const auto n = static_cast<int32_t>(volts.size());
+    if (StoreBound() < n) ResizeSampleStore(n);
+    NumPoints[2] = n;
+    XOrigin[2] = c.xorg;
+    XIncrement[2] = c.xinc;
+    std::copy(volts.begin(), volts.end(), Volts[2].begin());
+    Save(Path("extreme.csv"));
+    const std::string text = Read(Path("extreme.csv"));
+    frmKeysight::lblScreen.SetCaption("");
+    instrument::ActiveChannel = 1;
+    std::fill(Volts[2].begin(), Volts[2].begin() + n, 7.0);
+    Open(Path("extreme.csv"));
+    // (The replay may find nothing to analyse in such samples; the file opened.)
+    EXPECT_EQ(frmKeysight::lblScreen.Caption().rfind("FILE ERROR", 0), std::string::npos) << c.xorg << " " << c.xinc;
+    ASSERT_EQ(NumPoints[2], n) << c.xorg << " " << c.xinc;
+    for (int32_t j = 0; j < n; ++j) EXPECT_EQ(Volts[2][static_cast<size_t>(j)], volts[static_cast<size_t>(j)]) << j;
+    EXPECT_EQ(XOrigin[2], c.xorg);
+    EXPECT_EQ(XIncrement[2], c.xinc);
+    EXPECT_EQ(Channels[2].Scale, 1.7976931348623157e308);
+    EXPECT_EQ(Channels[2].Offset, -0.1 - 0.2);
+    // And what the open gave is saved as the same samples again (the header's
+    // rate is now the one of the samples' spacing).
+    Save(Path("again.csv"));
+    const std::string again = Read(Path("again.csv"));
+    EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n'))) << c.xorg << " " << c.xinc;
+    instrument::ActiveChannel = 2;
+    instrument::ScopeView = true;
+  }
+}
+
 TEST_F(CsvFileTest, OpeningGrowsTheStoreKeepingOtherChannelsAndEmptiesThePlots) {
   Fill(1, 30, 0, 1e-6, Ramp);
   PlotX[1][5] = 77;
@@ -509,6 +558,49 @@ TEST_F(CsvFileTest, AFailedWriteLeavesTheOldFile) {
   Save(path);
   EXPECT_EQ(Read(path), mainwin::CsvText(1));
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+}
+
+TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 1;
+  Fill(1, 300000, -1e-3, 1e-8, Tenth);  // some 8 MB of text
+  const std::string newText = mainwin::CsvText(1);
+  const std::string path = Path("big.csv");
+  const std::string oldText = FileText("1;1000;1;.001;0;0;1E-06", 20);
+  Write(path, oldText);
+
+  // A child process saves and is killed by the system the moment its writing
+  // reaches the given byte: before the first byte, part way, and with all but
+  // the last byte written (the rename still to come).
+  const size_t size = newText.size();
+  for (size_t at : {size_t{0}, size_t{1}, size / 3, size / 2, size - 1}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct rlimit none {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      std::signal(SIGXFSZ, SIG_DFL);  // going past the limit ends the process
+      struct rlimit limit {static_cast<rlim_t>(at), static_cast<rlim_t>(at)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      mainwin::WriteCsv(1, path);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed at byte " << at << ": " << status;
+    EXPECT_EQ(Read(path), oldText) << "killed at byte " << at;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.csv"})
+        << "killed at byte " << at;
+  }
+  // Not killed, the save replaces the file whole.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(mainwin::WriteCsv(1, path) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read(path), newText);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.csv"});
 }
 
 }  // namespace

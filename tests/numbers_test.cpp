@@ -33,6 +33,27 @@ TEST(FormatNumber, IgnoresUserLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+TEST(FormatNumber, ExactFormReadsBackAsTheSameValue) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0.5, ".5"},  // what 15 digits already hold stays as FormatNumber writes it
+      {1e-6, "1E-06"},
+      {0.1 + 0.2, ".30000000000000004"},
+      {1.0 / 3, ".3333333333333333"},
+      {1.7976931348623157e308, "1.7976931348623157E+308"},
+      {-1.7976931348623157e308, "-1.7976931348623157E+308"},
+      {2.2250738585072014e-308, "2.2250738585072014E-308"},
+      {4.9406564584124654e-324, "4.94065645841247E-324"},  // 15 digits are enough here
+      {123456789012345678.0, "1.2345678901234568E+17"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::FormatNumberExact(c.v), c.text) << c.text;
+    EXPECT_EQ(LeadingNumber(c.text), c.v) << c.text;
+  }
+}
+
 TEST(LeadingNumber, Table) {
   struct Case {
     const char* text;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "acquisition/sample_store.h"
 #include "display/surfaces.h"
@@ -79,6 +80,39 @@ TEST(SplitBits, ValuesBeyondThirtyTwoBitsConvertWithoutFailing) {
   std::array<int16_t, 4> small{};
   SplitBits(15, 7, small);  // more bits than elements: cut to fit
   EXPECT_EQ(small, (std::array<int16_t, 4>{0, 1, 1, 1}));
+}
+
+TEST(SplitBits, HoldsForEveryWidth) {
+  // Each element is 0 or 1 and the elements add up to the value again; the
+  // top one keeps what is above it (truncated toward zero, held to 16 bits).
+  const double big = 1099511627776.0 + 8;  // 2^40 + 8
+  std::vector<int> widths;
+  for (int n = 1; n <= 70; ++n) widths.push_back(n);
+  for (int n : {1023, 1024, 1025, 1100, 32767}) widths.push_back(n);
+  for (int n : widths) {
+    std::vector<int16_t> bits(static_cast<size_t>(n) + 1, 7);
+    SplitBits(static_cast<int16_t>(n), big, bits.data(), bits.size());
+    EXPECT_EQ(bits[0], 7) << n;
+    for (int k = 1; k < n; ++k) EXPECT_EQ(bits[k], k == 4 || k == 41 ? 1 : 0) << n << " " << k;
+    const uint64_t top = n - 1 < 64 ? (1099511627784ull >> (n - 1)) : 0;
+    EXPECT_EQ(bits[n], static_cast<int16_t>(std::min<uint64_t>(top, 32767))) << n;
+
+    // -2^31, the lowest 32-bit register value.
+    std::fill(bits.begin(), bits.end(), 0);
+    SplitBits(static_cast<int16_t>(n), -2147483648.0, bits.data(), bits.size());
+    const int at = std::min(n, 32);
+    const int16_t expected = n >= 32 ? -1 : static_cast<int16_t>(std::max<int64_t>(-(int64_t{1} << (32 - n)), -32768));
+    for (int k = 1; k <= n; ++k) EXPECT_EQ(bits[k], k == at ? expected : 0) << n << " " << k;
+  }
+  // A value as large as the register can be written, at the widest width.
+  std::vector<int16_t> bits(32768);
+  SplitBits(32767, 1e300, bits.data(), bits.size());
+  double sum = 0;
+  for (size_t k = 1; k < bits.size(); ++k) {
+    ASSERT_TRUE(bits[k] == 0 || bits[k] == 1) << k;
+    if (bits[k]) sum += std::ldexp(1.0, static_cast<int>(k) - 1);
+  }
+  EXPECT_EQ(sum, 1e300);
 }
 
 TEST_F(PollTest, TheRunBitSetsTheRunToolAndTheStateFlags) {

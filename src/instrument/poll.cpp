@@ -40,6 +40,7 @@ class PollBusyScope {
 
 int16_t ToBitElement(double q) {
   constexpr double lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
+  if (std::isnan(q)) return 0;
   return static_cast<int16_t>(q < lo ? lo : (q > hi ? hi : q));
 }
 
@@ -57,18 +58,20 @@ void SplitBits(int16_t n, double value, int16_t* bits, size_t size) {
   if (static_cast<size_t>(n) > size - 1) n = static_cast<int16_t>(size - 1);
   if (!std::isfinite(value)) value = 0;  // no register reads as that
   for (int i = 1; i <= n; ++i) {
-    const double p = std::ldexp(1.0, n - i);
-    // Within 32 bits this is the register's own integer arithmetic; beyond
-    // it the whole-number quotient is taken in floating point, so the lower
-    // elements still get the value's bits and nothing overflows.
+    const int e = n - i;
+    // Within 32 bits (a divisor below 2^31) this is the register's own
+    // integer arithmetic; beyond it the whole-number quotient is taken in
+    // floating point, so the lower elements still get the value's bits and
+    // nothing overflows. Past 2^1023 the power is infinite and the quotient 0.
     const double rounded = platform::RoundHalfEven(value);
+    const auto v32 = platform::ToInt32(rounded);
     double q;
-    if (auto v32 = platform::ToInt32(rounded))
-      q = static_cast<double>(*v32 / static_cast<int32_t>(p));
+    if (e < 31 && v32)
+      q = static_cast<double>(*v32 / (int32_t{1} << e));
     else
-      q = std::trunc(rounded / p);
+      q = std::trunc(rounded / std::ldexp(1.0, e));
     bits[n + 1 - i] = ToBitElement(q);
-    value -= p * q;
+    if (q != 0) value -= std::ldexp(1.0, e) * q;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -47,13 +48,20 @@ bool ValidChannel(int ch) { return ch >= 1 && ch <= 4; }
 
 // ---- writing -------------------------------------------------------------
 
+// Longest field the reader takes; every number written fits in it.
+constexpr size_t kMaxField = 64;
+
 // Fixed point with exactly nine decimals and a period (the column resolves
-// 1 ns); a value that prints as zero is written without a sign.
+// 1 ns); a value that prints as zero is written without a sign. A time too
+// large for that within one field (some 1E+55 s) takes the exponent form,
+// and one past the range of numbers the largest there is, so the line still
+// reads as a number.
 void AppendTime(std::string& out, double t) {
+  if (!std::isfinite(t)) t = t < 0 ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 9);
-  if (r.ec != std::errc()) {
-    out += "0.000000000";
+  if (r.ec != std::errc() || static_cast<size_t>(r.ptr - buf) > kMaxField) {
+    out += platform::FormatNumberExact(t);
     return;
   }
   std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
@@ -116,7 +124,7 @@ std::string_view Trim(std::string_view s) {
 // would change every value. Anything else is not a number.
 std::optional<double> FieldNumber(std::string_view field) {
   std::string s(Trim(field));
-  if (s.empty() || s.size() > 64) return std::nullopt;
+  if (s.empty() || s.size() > kMaxField) return std::nullopt;
   if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1) s[s.find(',')] = '.';
   // from_chars takes a minus sign but no plus sign.
   const size_t start = s[0] == '+' ? 1 : 0;
@@ -285,16 +293,17 @@ std::string CsvText(int16_t ch) {
   if (n <= 0) return {};
   const size_t c = static_cast<size_t>(ch);
   const double xinc = XIncrement[c], xorg = XOrigin[c];
-  using platform::FormatNumber;
-  std::string out = platform::FormatInt(ch) + ";" + FormatNumber(SampleRateK * 1000) + ";" +
-                    FormatNumber(instrument::Channels[c].Scale) + ";" + FormatNumber(TimebaseScale) + ";" +
-                    FormatNumber(instrument::Channels[c].Offset) + ";" + FormatNumber(xorg) + ";" +
-                    FormatNumber(xinc) + "\r\n";
+  // Written so that each number reads back as the very value held.
+  using platform::FormatNumberExact;
+  std::string out = platform::FormatInt(ch) + ";" + FormatNumberExact(SampleRateK * 1000) + ";" +
+                    FormatNumberExact(instrument::Channels[c].Scale) + ";" + FormatNumberExact(TimebaseScale) + ";" +
+                    FormatNumberExact(instrument::Channels[c].Offset) + ";" + FormatNumberExact(xorg) + ";" +
+                    FormatNumberExact(xinc) + "\r\n";
   out.reserve(out.size() + static_cast<size_t>(n) * 32);
   for (int32_t i = 0; i < n; ++i) {
     AppendTime(out, i * xinc + xorg);
     out += ';';
-    out += FormatNumber(SampleAt(Volts, ch, i));
+    out += FormatNumberExact(SampleAt(Volts, ch, i));
     out += "\r\n";
   }
   return out;

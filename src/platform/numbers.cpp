@@ -16,19 +16,18 @@ std::string TrimMantissa(std::string m) {
   if (!m.empty() && m.back() == '.') m.pop_back();
   return m;
 }
-}  // namespace
 
 // std::to_chars / from_chars never look at the C locale, unlike printf and
 // strtod, so a decimal-comma desktop cannot leak into commands.
-std::string FormatNumber(double v) {
+std::string FormatDigits(double v, int digits) {
   if (!std::isfinite(v)) return "0";
   if (v == 0.0) return "0";
-  char buf[64];
-  // Decide by the value as printed with 15 digits, so a value that prints as
-  // 1E+15 takes the exponent form like its printed value.
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  char buf[400];
+  // Decide by the value as printed with these digits, so a value that prints
+  // as 1E+15 takes the exponent form like its printed value.
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
   std::string sci(buf, r.ptr);
-  double printed = 0;
+  double printed = std::numeric_limits<double>::max();  // when rounding went past it
   std::from_chars(sci.data(), sci.data() + sci.size(), printed);
   printed = std::fabs(printed);
   if (printed < 1e-4 || printed >= 1e15) {
@@ -38,12 +37,27 @@ std::string FormatNumber(double v) {
     return mant + "E" + ex;
   }
   r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
-                    std::max(0, 14 - static_cast<int>(std::floor(std::log10(printed)))));
+                    std::max(0, digits - 1 - static_cast<int>(std::floor(std::log10(printed)))));
   std::string s = TrimMantissa(std::string(buf, r.ptr));
   if (s.rfind("0.", 0) == 0) s.erase(0, 1);
   else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
   if (s == "-0") s = "0";
   return s;
+}
+
+}  // namespace
+
+std::string FormatNumber(double v) { return FormatDigits(v, 15); }
+
+std::string FormatNumberExact(double v) {
+  std::string s;
+  for (int digits = 15; digits <= 17; ++digits) {
+    s = FormatDigits(v, digits);
+    double back = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), back);
+    if (r.ec == std::errc() && back == v) break;
+  }
+  return s;  // 17 digits always read back (non-finite values give "0")
 }
 
 std::string FormatInt(int64_t v) { return std::to_string(v); }

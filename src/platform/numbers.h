@@ -13,6 +13,10 @@ namespace platform {
 // the point below 1 (".5", "-.25"), exponent form below 1E-04 and from 1E+15
 // up ("4E-08"), never "-0".
 std::string FormatNumber(double v);
+// The same form with as many more digits (up to 17) as it takes to read back
+// as the very same value: for data files, whose samples must reopen exactly
+// (1.7976931348623157E+308 has no 15-digit form that reads as a number).
+std::string FormatNumberExact(double v);
 // An integer written plainly ("5", "-12").
 std::string FormatInt(int64_t v);
 
