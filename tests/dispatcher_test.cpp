@@ -22,7 +22,9 @@
 #include "display/markers.h"
 #include "display/screen.h"
 #include "display/surfaces.h"
+#include "acquisition/sweep.h"
 #include "instrument/link.h"
+#include "instrument/readback.h"
 #include "instrument/poll.h"
 #include "instrument/state.h"
 #include "main_window/toolbar_layout.h"
@@ -524,7 +526,8 @@ TEST_F(DispatcherTest, CodeSwitchingToolsInsideTheBracketSendsNothing) {
     SSActiveToolBars1.SetState("ID_Run", 1);
   }
   EXPECT_EQ(Observe().calls, Calls{});
-  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");  // every click clears the status line
+  // Only a user's click clears the status line: what code set stays shown.
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "old");
   EXPECT_TRUE(Action("ID_TGNR")->isChecked());
   EXPECT_EQ(ClickOnce("ID_TGNR").sent, Calls{":TRIGger:NREJect 0"});  // the user's switch sends
 }
@@ -826,3 +829,21 @@ TEST_F(DispatcherTest, RejectToolsAreTakenAndReadBack) {
 }
 
 }  // namespace
+// An instrument error stays in the status line through everything code does
+// after it (the read-back and the sweep set tools, which raises their click
+// events) until the user's own click.
+TEST_F(DispatcherTest, AnInstrumentErrorSurvivesTheReadBackAndTheSweep) {
+  instrument::SendCommand(":BOGus:HEADer 1");
+  const std::string error = frmKeysight::lblScreen.Caption();
+  ASSERT_EQ(error.rfind("INST Error: -113", 0), 0u) << error;
+  instrument::ReadScopeState();
+  acquisition::ID_Sweep(true);
+  {
+    mainwin::ToolbarBusyScope busy;
+    SSActiveToolBars1.SetState("ID_Run", SSActiveToolBars1.State("ID_Run") == 1 ? 0 : 1);
+  }
+  SSActiveToolBars1.SetListIndex("ID_Bins", 3);  // a selection made by code, outside the bracket
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), error);
+  ClickTo("ID_TOP", 1);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+}

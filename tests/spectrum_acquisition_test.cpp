@@ -416,18 +416,19 @@ TEST_F(SpectrumAcquisitionTest, AFailingPassIsSkippedAndTheMeasurementGoesOn) {
   EXPECT_EQ(ui.pointers.back(), platform::Pointer::Default);
 }
 
-// A pass that cannot run (another still holds the transform) leaves the
-// previous spectrum's channel in FftChannel; the instrument's FFT still
-// gets the measured channel.
-TEST_F(SpectrumAcquisitionTest, TheInstrumentsFftGetsTheMeasuredChannel) {
+// A spectrum tool pressed while another transform is still running (inside
+// its yield) starts nothing: no download, no instrument FFT, and the
+// previous spectrum's channel stays in FftChannel.
+TEST_F(SpectrumAcquisitionTest, ASpectrumInsideARunningTransformIsRefused) {
   ConnectNow({3});
   AverageCount = 1;
   FftBusy = true;
   AcquireSpectrum(3);
   FftBusy = false;
   EXPECT_EQ(instrument::FftChannel, 1);
-  EXPECT_EQ(NumPoints[3], kPoints);  // downloaded, not analysed
-  EXPECT_EQ(Sent(), MeasurementLines(3, 1));
+  EXPECT_EQ(NumPoints[3], 0);
+  EXPECT_EQ(Sent(), Calls{});
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "Busy: wait until the acquisition in progress has ended");
 }
 
 // Offline, a file on channel 2: one pass at the file's rate and time base.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "acquisition/sweep.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "main_window/window_helpers.h"
@@ -15,6 +16,8 @@
 namespace acquisition {
 
 void ImportScreenImage() {
+  // Its block would land in the buffer of a download still in progress.
+  if (RefuseDuringAcquisition()) return;
   platform::BusyPointer busy(platform::Pointer::Hourglass);
   // Ink saver off: the image keeps the instrument's dark screen colours.
   instrument::SendCommand(":HARDcopy:INKSaver OFF");

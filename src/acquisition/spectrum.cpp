@@ -9,6 +9,7 @@
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
+#include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
 #include "acquisition/zoom.h"
 #include "display/format.h"
@@ -125,7 +126,7 @@ void MeasureOffline(int16_t ch) {
 
 void AcquireSpectrum(int16_t ch) {
   if (ch > instrument::NumChannels || ch < 1 || ch > 4) return;
-  if (SpectrumBusy) return;
+  if (RefuseDuringAcquisition()) return;
   SpectrumBusy = true;
   struct Done {
     ~Done() { SpectrumBusy = false; }

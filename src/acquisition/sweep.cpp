@@ -7,6 +7,7 @@
 #include "acquisition/mdi_spectrum.h"
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/zoom.h"
 #include "display/cursors.h"
 #include "display/format.h"
@@ -133,15 +134,22 @@ void ReplayOffline() {
 
 }  // namespace
 
+bool AcquisitionRunning() { return SweepBusy || AcquireBusy || SpectrumBusy || MdiBusy || FftBusy; }
+
+bool RefuseDuringAcquisition() {
+  if (!AcquisitionRunning()) return false;
+  instrument::ShowStatus("Busy: wait until the acquisition in progress has ended");
+  return true;
+}
+
 void ID_Sweep(bool digitize) {
   using namespace instrument;
-  if (SweepBusy) return;
+  if (RefuseDuringAcquisition()) return;
   SweepGuard busy;
   platform::BusyPointer pointer(platform::Pointer::ArrowHourglass);
 
   ScopeView = true;
   ShowPanels();
-  ShowStatus("");
   frmKeysight::picScreen.SetPicture(frmKeysight::nullImg.Image());
   display::ClearMarkers();
 

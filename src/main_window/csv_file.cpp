@@ -346,6 +346,8 @@ void SaveCsv() {
 void OpenCsv() {
   using namespace instrument;
   using namespace acquisition;
+  // The file's samples would replace a record still being fetched or analysed.
+  if (RefuseDuringAcquisition()) return;
   if (!DataFolder.empty()) QDir::setCurrent(QString::fromStdString(DataFolder));
   platform::FileDialogCall call;
   call.title = "Open CSV File";

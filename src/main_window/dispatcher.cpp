@@ -260,13 +260,41 @@ void PrefixStage(const std::string& key, bool on) {
   if (word == "PERS") instrument::SetPersistence(key, on);
 }
 
+// Tools that neither talk to the instrument nor redraw from the samples: they
+// still work while an acquisition lets queued clicks in.
+bool WorksDuringAcquisition(const std::string& key) {
+  static const std::unordered_map<std::string, bool> keys = [] {
+    std::unordered_map<std::string, bool> m;
+    for (const char* k : {"ID_HLP", "ID_About", "ID_TOP", "ID_Exit", "ID_SAVIMG", "ID_Save", "ID_PRTSCR"})
+      m[k] = true;
+    return m;
+  }();
+  return keys.count(key) != 0 || key.rfind("mnu_", 0) == 0;
+}
+
+// A tool pressed inside a sweep's, a download's or a spectrum pass's yield
+// would run a second acquisition in the middle of the first: it is refused
+// and a plain toggle shows its old state again.
+bool RefusedDuringAcquisition(Tool& tool) {
+  if (WorksDuringAcquisition(tool.ID) || !acquisition::RefuseDuringAcquisition()) return false;
+  const bool toggle = tool.Kind == platform::ToolKind::Toggle || tool.Kind == platform::ToolKind::ToggleDropDown;
+  if (toggle && tool.Group.empty()) {
+    mainwin::ToolbarBusyScope busy;
+    SSActiveToolBars1.SetState(tool.ID, tool.State == 1 ? 0 : 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 void SSActiveToolBars1_ToolClick(Tool& tool) {
-  instrument::ShowStatus("");
   if (mainwin::ToolbarBusy) return;
+  // Only the user's own click clears the status line: a tool set by code
+  // leaves an instrument error or a note on missing data in place.
+  if (SSActiveToolBars1.UserOrigin()) instrument::ShowStatus("");
   const std::string key = tool.ID;
   const bool on = tool.State == 1;
+  if (RefusedDuringAcquisition(tool)) return;
 
   const auto& local = LocalActions();
   if (auto it = local.find(key); it != local.end()) {
@@ -286,11 +314,17 @@ void SSActiveToolBars1_ToolClick(Tool& tool) {
 
 void SSActiveToolBars1_CtlClick(Tool& tool) {
   if (mainwin::ToolbarBusy) return;
-  instrument::ShowStatus("");
+  if (SSActiveToolBars1.UserOrigin()) instrument::ShowStatus("");
   const std::string& key = tool.ID;
   const int i = tool.ListIndex;
   if (i < 0) return;  // nothing chosen
   if (key == "ID_TB") {
+    // A time-base command ends in a sweep: not inside another acquisition.
+    if (acquisition::RefuseDuringAcquisition()) {
+      mainwin::ToolbarBusyScope busy;
+      mainwin::SetComboTimeBase(acquisition::TimebaseScale);
+      return;
+    }
     instrument::SetTimebaseScale(tool.Text());
     return;
   }

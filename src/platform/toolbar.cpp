@@ -53,7 +53,19 @@ void ToolBar::SetState(std::string_view key, int32_t state) {
   Tool* t = Find(key);
   if (!t || t->State == state) return;
   ApplyState(*t, state);
-  if (onToolClick) onToolClick(*t);
+  Raise(onToolClick, *t, false);
+}
+
+void ToolBar::Raise(const std::function<void(Tool&)>& handler, Tool& t, bool user) {
+  if (!handler) return;
+  const bool saved = userOrigin_;
+  userOrigin_ = user;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{userOrigin_, saved};
+  handler(t);
 }
 
 int32_t ToolBar::State(std::string_view key) const {
@@ -75,13 +87,15 @@ void ToolBar::SetCaption(std::string_view key, const std::string& caption) {
   Changed(*t);
 }
 
-void ToolBar::SetListIndex(std::string_view key, int index) {
+void ToolBar::SetListIndex(std::string_view key, int index) { SelectItem(key, index, false); }
+
+void ToolBar::SelectItem(std::string_view key, int index, bool user) {
   Tool* t = Find(key);
   if (!t) return;
   if (index < -1 || index >= static_cast<int>(t->ComboItems.size())) return;
   t->ListIndex = index;
   Changed(*t);
-  if (onCtlClick) onCtlClick(*t);
+  Raise(onCtlClick, *t, user);
 }
 
 void ToolBar::SetToolTip(std::string_view key, const std::string& tip) {
@@ -114,10 +128,10 @@ void ToolBar::Click(std::string_view key) {
     int32_t next = (!t->Group.empty() && t->State == 1) ? 1 : (t->State == 1 ? 0 : 1);
     ApplyState(*t, next);
   }
-  if (onToolClick) onToolClick(*t);
+  Raise(onToolClick, *t, true);
 }
 
-void ToolBar::ChooseCombo(std::string_view key, int index) { SetListIndex(key, index); }
+void ToolBar::ChooseCombo(std::string_view key, int index) { SelectItem(key, index, true); }
 
 void ToolBar::DropDown(std::string_view key, int x, int y) {
   Tool* t = Find(key);
@@ -126,7 +140,7 @@ void ToolBar::DropDown(std::string_view key, int x, int y) {
 
 void ToolBar::MenuOpened(std::string_view key) {
   Tool* t = Find(key);
-  if (t && t->ClickOnOpen && onToolClick) onToolClick(*t);
+  if (t && t->ClickOnOpen) Raise(onToolClick, *t, true);
 }
 
 void ToolBar::PopupMenu(std::string_view menuKey, int x, int y) {

@@ -72,13 +72,23 @@ class ToolBar {
   // Told after any change of a tool, so a view can follow.
   std::function<void(const Tool&)> onChanged;
 
+  // True while the click or combo event being raised comes from the user
+  // (Click, ChooseCombo, MenuOpened), false while it comes from code
+  // (SetState, SetListIndex), also when code sets a tool inside a user's
+  // click.
+  bool UserOrigin() const { return userOrigin_; }
+
  private:
+  // Raises an event with the origin in force for its duration.
+  void Raise(const std::function<void(Tool&)>& handler, Tool& t, bool user);
+  void SelectItem(std::string_view key, int index, bool user);
   void ApplyState(Tool& t, int32_t state);
   void Changed(const Tool& t) {
     if (onChanged) onChanged(t);
   }
   std::vector<std::unique_ptr<Tool>> tools_;
   std::unordered_map<std::string, Tool*> byKey_;
+  bool userOrigin_ = false;
 };
 
 }  // namespace platform

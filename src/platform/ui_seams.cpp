@@ -8,12 +8,22 @@
 #include <QUrl>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 namespace platform {
 namespace {
 
 Pointer g_pointer = Pointer::Default;
+
+// The talk with the instrument since the program last ran its event loop:
+// when it began, and whether the waits put up the busy pointer.
+using WaitClock = std::chrono::steady_clock;
+constexpr auto kMoment = std::chrono::milliseconds(250);
+std::optional<WaitClock::time_point> g_talkStart;
+bool g_waitPointer = false;
 
 MsgResult QtMsgBox(const MsgBoxCall& c) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MsgResult::OK;
@@ -97,10 +107,20 @@ UiSeams RealSeams() {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
   };
   s.endProgram = [] { std::exit(EXIT_FAILURE); };
+  s.whileWaiting = KeepWindowPainted;
   return s;
 }
 
 UiSeams g_seams = RealSeams();
+
+// Back in the event loop (or a yield let queued events run): the program is
+// responsive again and the pointer says so.
+void EndTalk() {
+  g_talkStart.reset();
+  if (!g_waitPointer) return;
+  g_waitPointer = false;
+  g_seams.setPointer(g_pointer);
+}
 
 }  // namespace
 
@@ -108,6 +128,8 @@ UiSeams& Seams() { return g_seams; }
 void ResetUiSeams() {
   g_seams = RealSeams();
   g_pointer = Pointer::Default;
+  g_talkStart.reset();
+  g_waitPointer = false;
 }
 
 MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) {
@@ -116,6 +138,7 @@ MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, cons
 
 void SetPointer(Pointer p) {
   g_pointer = p;
+  g_waitPointer = false;  // the pointer asked for replaces the waits' one
   g_seams.setPointer(p);
 }
 Pointer CurrentPointer() { return g_pointer; }
@@ -125,6 +148,25 @@ int ShowModal(QDialog& dialog) { return g_seams.showModal(dialog); }
 std::optional<std::string> FileDialog(const FileDialogCall& call) { return g_seams.fileDialog(call); }
 bool OpenUrl(const std::string& url) { return g_seams.openUrl(url); }
 void EndProgram() { g_seams.endProgram(); }
+void WhileWaiting() {
+  if (g_seams.whileWaiting) g_seams.whileWaiting();
+}
+
+void KeepWindowPainted() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  const auto now = WaitClock::now();
+  if (!g_talkStart) {
+    g_talkStart = now;
+    // Runs once the event loop runs again, not inside this wait.
+    QTimer::singleShot(0, QCoreApplication::instance(), EndTalk);
+  } else if (!g_waitPointer && g_pointer == Pointer::Default && now - *g_talkStart > kMoment) {
+    g_waitPointer = true;
+    g_seams.setPointer(Pointer::Hourglass);
+  }
+  // Only the repaints the widgets asked for: no input, no timer, no other
+  // posted event is delivered here.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
 
 FakeUi::FakeUi() {
   g_seams.msgBox = [this](const MsgBoxCall& c) {
@@ -162,6 +204,10 @@ FakeUi::FakeUi() {
     return openResult;
   };
   g_seams.endProgram = [this] { ++programEnds; };
+  g_seams.whileWaiting = [this] {
+    ++waits;
+    if (onWait) onWait();
+  };
 }
 
 FakeUi::~FakeUi() { ResetUiSeams(); }

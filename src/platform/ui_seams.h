@@ -48,6 +48,12 @@ struct UiSeams {
   // false when no handler took it.
   std::function<bool(const std::string& url)> openUrl;
   std::function<void()> endProgram;  // ends the program at once
+  // Runs over and over while the program waits for the instrument (between
+  // the slices of every wait). It keeps the window painted and shows the
+  // busy pointer once the program has been talking to the instrument for
+  // more than a moment. It handles no user input and no timer, so nothing
+  // re-enters the program inside a wait.
+  std::function<void()> whileWaiting;
 };
 
 // The seams in force. Replace members to intercept; ResetUiSeams() restores
@@ -64,6 +70,12 @@ void DoEvents();
 int ShowModal(QDialog& dialog);
 std::optional<std::string> FileDialog(const FileDialogCall& call);
 bool OpenUrl(const std::string& url);
+// Called by the instrument layer between the slices of a wait.
+void WhileWaiting();
+// The program's own whileWaiting: paints the widgets that asked to be
+// painted (and nothing else runs), and after a moment of waiting shows the
+// busy pointer until the program is back in its event loop.
+void KeepWindowPainted();
 // Ends the program now (after a failure it cannot go on from). Under FakeUi
 // it only records the call and returns.
 void EndProgram();
@@ -102,6 +114,9 @@ class FakeUi {
   // Nothing is ever launched: the URLs are recorded and openResult answered.
   std::vector<std::string> opened;
   bool openResult = true;
+  // Waits on the instrument: each slice is counted and onWait runs.
+  int waits = 0;
+  std::function<void()> onWait;
 };
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/ui_seams.h"
+
 namespace platform::visa {
 namespace {
 
@@ -39,6 +41,23 @@ class Deadline {
   bool infinite_;
   Clock::time_point end_;
 };
+
+// A wait on the instrument is cut into slices, and the window is kept painted
+// between them: a slow answer never freezes it.
+constexpr int kWaitSliceMs = 25;
+
+// poll() over ms (-1 for ever) in slices, the same result as one poll. Each
+// time it has to wait it keeps the window painted first.
+int SlicedPoll(pollfd& p, int ms) {
+  const Deadline d(ms < 0 ? VI_TMO_INFINITE : static_cast<uint32_t>(ms));
+  int rc = ::poll(&p, 1, 0);
+  while (rc == 0 && d.Remaining() != 0) {
+    platform::WhileWaiting();
+    const int left = d.Remaining();
+    rc = ::poll(&p, 1, left < 0 || left > kWaitSliceMs ? kWaitSliceMs : left);
+  }
+  return rc;
+}
 
 bool LostPeer(int err) { return err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == ENODEV || err == ESHUTDOWN; }
 
@@ -110,7 +129,7 @@ class FdChannel : public Channel {
   ViStatus Wait(short events, int ms) {
     while (true) {
       pollfd p{fd_, events, 0};
-      int rc = ::poll(&p, 1, ms);
+      int rc = SlicedPoll(p, ms);
       if (rc > 0) return VI_SUCCESS;  // also on POLLHUP/POLLERR: the next call tells
       if (rc == 0) return VI_ERROR_TMO;
       if (errno != EINTR) return VI_ERROR_IO;
@@ -219,7 +238,7 @@ std::unique_ptr<Channel> ConnectTcp(const std::string& host, uint16_t port, uint
     if (rc != 0 && errno == EINPROGRESS) {
       pollfd p{fd, POLLOUT, 0};
       int pr;
-      do pr = ::poll(&p, 1, d.Remaining());
+      do pr = SlicedPoll(p, d.Remaining());
       while (pr < 0 && errno == EINTR);
       if (pr == 0) {
         ::close(fd);

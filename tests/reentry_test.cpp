@@ -1,0 +1,164 @@
+// Tools pressed while an acquisition lets queued clicks in (a download's or
+// an averaging pass's yield), through the main window's real tool bar
+// against a slow simulated instrument: none of them starts a second
+// acquisition inside the first; each is refused with a status text.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "acquisition/sample_store.h"
+#include "acquisition/spectrum.h"
+#include "acquisition/spectrum_settings.h"
+#include "acquisition/sweep.h"
+#include "acquisition/transform_length.h"
+#include "display/surfaces.h"
+#include "instrument/link.h"
+#include "instrument/state.h"
+#include "main_window/csv_file.h"
+#include "main_window/toolbar_setup.h"
+#include "support/main_window_fixture.h"
+#include "support/sim_link.h"
+
+using frmKeysight::SSActiveToolBars1;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+const char kBusy[] = "Busy: wait until the acquisition in progress has ended";
+
+class ReentryTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
+    platform::SaveSetting("Veltrane", "Setup", "DSO", "1");
+  }
+  void TearDown() override {
+    link.Stop();
+    MainWindowTest::TearDown();
+  }
+  // A simulator that takes its time over every answer.
+  void ConnectSlow() {
+    link.Start({"--delay-ms", "3"});
+    instrument::OpenInstrument();
+    ASSERT_TRUE(instrument::Connected);
+    mainwin::SetToolbar();
+    Take();
+    link.Mark();
+  }
+  // The first yield of what runs next clicks as the user would.
+  void InsideFirstYield(std::function<void()> userAction) {
+    ui.onYield = [this, userAction] {
+      if (clicked) return;
+      clicked = true;
+      statusInside = frmKeysight::lblScreen.Caption();
+      userAction();
+      statusAfterClick = frmKeysight::lblScreen.Caption();
+    };
+  }
+  static size_t Count(const Calls& lines, const std::string& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+  bool clicked = false;
+  std::string statusInside, statusAfterClick;
+  SimLink link;
+};
+
+struct InsideSweep {
+  const char* name;
+  std::function<void()> press;  // inside the download's yield
+  Calls neverSent;                          // lines only the refused tool would send
+};
+
+// A sweep (the "ID_DIG" tool) downloads channel 1 and yields once per
+// channel; each tool pressed there is refused and sends nothing of its own.
+TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
+  const InsideSweep cases[] = {
+      {"spectrum tool", [this] { Click("ID_FFT1"); },
+       {":DIGitize CHANnel1", ":FUNC:OPERation FFT"}},
+      {"single acquisition", [this] { Click("ID_Single"); }, {":SINGLE"}},
+      {"channel switch", [this] { Click("ID_CH2"); }, {":CHANnel2:DISPlay 1"}},
+      {"time-base choice", [this] { Combo("ID_TB")->setCurrentIndex(10); },
+       {":TIMebase:SCALe 5E-07"}},
+      {"screen image", [this] { Click("ID_ScreenShoot"); }, {":DISPlay:DATA? BMP8BIT, COLor"}},
+  };
+  ConnectSlow();
+  Click("ID_DIG");  // the tool bar as read back
+  link.Sent();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicked = false;
+    const int32_t ch2 = SSActiveToolBars1.State("ID_CH2");
+    const int tb = Combo("ID_TB")->currentIndex();
+    InsideFirstYield(c.press);
+    Click("ID_DIG");
+    ui.onYield = nullptr;
+    ASSERT_TRUE(clicked);
+    const Calls sent = link.Sent();
+    for (const auto& line : c.neverSent) EXPECT_EQ(Count(sent, line), 0u) << line;
+    EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 1u);  // the sweep's one download, nothing more
+    EXPECT_EQ(statusAfterClick, kBusy);
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), kBusy);  // still there when the sweep has ended
+    EXPECT_FALSE(acquisition::SpectrumReady);
+    EXPECT_TRUE(instrument::ScopeView);
+    EXPECT_FALSE(frmKeysight::fraFFT.Visible());  // no spectrum panel under the time view
+    EXPECT_TRUE(frmKeysight::fraVISA.Visible());
+    EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), ch2);  // the refused switch shows its old state
+    EXPECT_EQ(Combo("ID_TB")->currentIndex(), tb);
+    EXPECT_GT(acquisition::NumPoints[1], 0);
+  }
+  // Once the sweep has ended the spectrum tool runs.
+  acquisition::AverageCount = 1;
+  Click("ID_FFT1");
+  EXPECT_TRUE(acquisition::SpectrumReady);
+  EXPECT_FALSE(instrument::ScopeView);
+}
+
+// A spectrum's averaging pass yields at its start: a sweep tool pressed there
+// does not run a sweep inside the spectrum, which ends in the spectrum view.
+TEST_F(ReentryTest, ASweepToolInsideAnAveragingPassIsRefused) {
+  ConnectSlow();
+  acquisition::AverageCount = 2;
+  InsideFirstYield([this] { Click("ID_DIG"); });
+  Click("ID_FFT1");
+  ASSERT_TRUE(clicked);
+  const Calls sent = link.Sent();
+  EXPECT_EQ(Count(sent, ":DIGitize CHANnel1"), 2u);  // the two passes
+  EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 2u);     // and no sweep's download
+  EXPECT_EQ(statusAfterClick, kBusy);
+  EXPECT_TRUE(acquisition::SpectrumReady);
+  EXPECT_FALSE(instrument::ScopeView);
+  EXPECT_TRUE(frmKeysight::fraFFT.Visible());
+}
+
+// Offline, the spectrum of the opened record yields after its pass is drawn:
+// opening another data file there is refused before its file dialog.
+TEST_F(ReentryTest, OpeningADataFileInsideAnOfflineSpectrumIsRefused) {
+  using namespace acquisition;
+  constexpr int32_t n = 1024;
+  ResizeSampleStore(n);
+  AllocatedPoints = n;
+  NumPoints[1] = n;
+  for (int32_t i = 0; i < n; ++i) {
+    Times[1][static_cast<size_t>(i)] = i * 1e-6;
+    Volts[1][static_cast<size_t>(i)] = std::sin(2 * M_PI * 8 * i / n);
+  }
+  instrument::Channels[1].DataValid = instrument::Channels[1].Displayed = true;
+  mainwin::FileSampleRateK[1] = 1000;
+  mainwin::FileTimebase[1] = 1e-4;
+  mainwin::SetToolbar();
+  InsideFirstYield([this] { Click("ID_Open"); });
+  Click("ID_FFT1");
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(ui.fileDialogs.empty());
+  EXPECT_EQ(statusAfterClick, kBusy);
+  EXPECT_EQ(NumPoints[1], n);
+  EXPECT_TRUE(SpectrumReady);
+}
+
+}  // namespace
