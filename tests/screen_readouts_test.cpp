@@ -390,9 +390,13 @@ TEST_F(ReadoutTest, SpectrumViewReadOutsNeverOverlap) {
   acquisition::SpectrumLevels[100] = -20;
   acquisition::SpectrumLevels[110] = -26;
   acquisition::SpectrumLevels[300] = -40;
+  // As an averaging pass draws: background, the channel's read-outs on the
+  // spectrum road (with the time-base read-out), the spectrum.
+  acquisition::TimebaseScale = 1e-4;
+  instrument::TriggerHoldoff = 1e-6;
   auto redraw = [] {
     DrawScreen(true, false);
-    DrawChannelInfo(1, false);
+    DrawTrace(1, false, false);
     DrawSpectrum(1, 0);
   };
   redraw();
