@@ -308,6 +308,7 @@ TEST_F(ReadoutTest, AMarkerOutsideTheWindowDrawsNothingOutsideTheGraticule) {
     crossTwo |= l.x1 == l.x2 && std::abs(l.x1 - XAt(.5)) < 1;
   }
   EXPECT_TRUE(crossTwo);
+  EXPECT_TRUE(Screen().Image().save("screen_marker_outside_zoom.png"));
   EXPECT_TRUE(PrintsOf("[1]").empty());
   EXPECT_EQ(PrintsOf("[2]").size(), 1u);
   for (const auto& p : PrintsIn(kRed)) {
