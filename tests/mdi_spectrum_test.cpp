@@ -212,3 +212,25 @@ TEST_F(MdiSpectrumTest, TheSplitDisplaysRedrawComputesTheLowerHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record holding a NaN gives the split display no spectrum: the lower half
+// stays empty, the status line names the channel, and the time view's state
+// comes back as after any split-display spectrum.
+TEST_F(MdiSpectrumTest, ARecordWithANanDrawsNoSpectrum) {
+  Record(1000);
+  Volts[1][500] = std::nan("");
+  RecordScreen();
+  MDISpectrum(0, 999, true);
+  EXPECT_EQ(SpectrumDraws(), 0);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(),
+            "Record of Channel 1 holds values that are not finite numbers: no spectrum");
+  EXPECT_TRUE(SpectrumLevels.empty());
+  EXPECT_FALSE(SpectrumReady);
+  EXPECT_EQ(ZoomStart, 0);
+  EXPECT_EQ(ZoomEnd, 999);
+  EXPECT_TRUE(instrument::ScopeView);
+}
+
+}  // namespace

@@ -31,9 +31,11 @@ struct ShownText {
   TextBox box;
 };
 
-// What the recorded calls leave legible: each print's box in its font; a
-// filled box drawn later over the whole of a text erases it, one drawn over
-// part of it is a panel drawn over that text.
+// What the recorded calls leave legible: each print's box in its font. A
+// filled box drawn later over the whole of a text erases it, which is a
+// clean reprint when a text is printed on the same row there afterwards and
+// a panel drawn over that text otherwise; a box over part of a text is one
+// too.
 struct Legible {
   std::vector<ShownText> texts;
   std::vector<std::string> overdrawn;
@@ -43,9 +45,16 @@ Legible LegibleTexts(const std::vector<platform::PictureCall>& calls) {
   platform::Picture& s = frmKeysight::picScreen;
   const double size = s.FontSize();
   Legible out;
+  std::vector<ShownText> erased;
+  auto reprinted = [&](const ShownText& old) {
+    for (const auto& t : out.texts)
+      if (t.box.top == old.box.top && t.box.left < old.box.right && old.box.left < t.box.right) return true;
+    return false;
+  };
   for (const auto& c : calls) {
     if (c.kind == Kind::Clear) {
       out.texts.clear();
+      erased.clear();
     } else if (c.kind == Kind::Print && !c.text.empty()) {
       s.SetFontSize(c.fontSize);
       out.texts.push_back({c.text, {c.x1, c.y1, c.x1 + s.TextWidth(c.text), c.y1 + s.TextHeight(c.text)}});
@@ -55,13 +64,18 @@ Legible LegibleTexts(const std::vector<platform::PictureCall>& calls) {
       for (const auto& t : out.texts) {
         const bool inside = t.box.left >= fill.left && t.box.right <= fill.right && t.box.top >= fill.top &&
                             t.box.bottom <= fill.bottom;
-        if (inside) continue;
+        if (inside) {
+          erased.push_back(t);
+          continue;
+        }
         if (Overlaps(t.box, fill)) out.overdrawn.push_back(t.text);
         kept.push_back(t);
       }
       out.texts = kept;
     }
   }
+  for (const auto& t : erased)
+    if (!reprinted(t)) out.overdrawn.push_back(t.text);
   s.SetFontSize(size);
   return out;
 }
@@ -294,6 +308,7 @@ TEST_F(ReadoutTest, AMarkerOutsideTheWindowDrawsNothingOutsideTheGraticule) {
     crossTwo |= l.x1 == l.x2 && std::abs(l.x1 - XAt(.5)) < 1;
   }
   EXPECT_TRUE(crossTwo);
+  EXPECT_TRUE(Screen().Image().save("screen_marker_outside_zoom.png"));
   EXPECT_TRUE(PrintsOf("[1]").empty());
   EXPECT_EQ(PrintsOf("[2]").size(), 1u);
   for (const auto& p : PrintsIn(kRed)) {
@@ -390,9 +405,13 @@ TEST_F(ReadoutTest, SpectrumViewReadOutsNeverOverlap) {
   acquisition::SpectrumLevels[100] = -20;
   acquisition::SpectrumLevels[110] = -26;
   acquisition::SpectrumLevels[300] = -40;
+  // As an averaging pass draws: background, the channel's read-outs on the
+  // spectrum road (with the time-base read-out), the spectrum.
+  acquisition::TimebaseScale = 1e-4;
+  instrument::TriggerHoldoff = 1e-6;
   auto redraw = [] {
     DrawScreen(true, false);
-    DrawChannelInfo(1, false);
+    DrawTrace(1, false, false);
     DrawSpectrum(1, 0);
   };
   redraw();

@@ -658,6 +658,33 @@ TEST_F(SpectrumAcquisitionTest, TheFrequencyLabelsAgreeWithTheResolution) {
   EXPECT_EQ(PeakBin(), 50u);
 }
 
+// The instrument's record doubles in length between the first and second
+// pass of four: the second pass lies on another frequency grid and starts
+// the average again, and the passes after it average with it. Channel 1's
+// 1 V sine of 1 kHz then reads -3.01 dBV with the flat-top window at the
+// bin nearest 1 kHz of the 2048-point grid.
+TEST_F(SpectrumAcquisitionTest, ARecordOfAnotherLengthStartsTheAverageAgain) {
+  ConnectNow();
+  AverageCount = 4;
+  FftWindow = 5;
+  bool longer = false;
+  ui.onYield = [&] {
+    if (AvgPass == 2 && !longer) {
+      longer = true;
+      instrument::SendCommand(":SIMulator:ACQuire:POINts 2000");
+    }
+  };
+  AcquireSpectrum(1);
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(NumPoints[1], 2000);
+  EXPECT_EQ(FftLength, 2048);
+  EXPECT_EQ(AvgPass, 4);
+  const size_t bin = 102;  // 1 kHz / (20 kSa/s / 2048) = 102.4
+  EXPECT_DOUBLE_EQ(FreqAxis[bin], bin * kRate / 2048);
+  EXPECT_EQ(PeakBin(), bin);
+  EXPECT_NEAR(SpectrumLevels[bin], 20 * std::log10(1 / std::sqrt(2.0)), 0.1);
+}
+
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {
   instrument::ScopeView = true;
   RecordScreen();

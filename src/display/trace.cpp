@@ -325,7 +325,8 @@ void DrawTrace(int16_t n, bool timeView, bool restoreOnly) {
   }
   DrawChannelInfo(n, timeView);
   if (!TimebaseReadout(v)) report();
-  DrawTimeMarkers(n);
+  // Markers placed in the spectrum view are the spectrum's to draw.
+  if (timeView) DrawTimeMarkers(n);
   DrawDvmBox(n);
   if (timeView && n == AxisChannel()) display::DrawAnnotation(picScreen);
   picTemp.Resize(picScreen.PixelWidth(), picScreen.PixelHeight());
