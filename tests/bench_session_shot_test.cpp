@@ -141,11 +141,11 @@ TEST_F(BenchSession, ClicksThroughAWholeSession) {
   Click("ID_AutoPeak");
   EXPECT_TRUE(display::Markers[0].Active);
   // Channel 1 is a 1 V sine: 0.707 V RMS, -3.01 dBV. The instrument sends
-  // its 500,000 samples for the 2^19 asked for, and the transform pads them
-  // to 2^19: the reading is lower by the ratio of the two.
-  const double padding = 20 * std::log10(500000.0 / 524288);
+  // its 500,000 samples for the 2^19 asked for and the transform pads them
+  // to 2^19; the padding dilutes no level, since the window's gain is taken
+  // over the transform length.
   EXPECT_EQ(acquisition::NumPoints[1], 500000);
-  EXPECT_NEAR(display::Markers[0].Value, -3.01 + padding, 0.1);
+  EXPECT_NEAR(display::Markers[0].Value, -3.01, 0.1);
   // At 1 kHz, within one bin of the record's resolution.
   EXPECT_NEAR(display::Markers[0].Frequency, 1000, acquisition::SampleRateK * 1000 / acquisition::NumPoints[1] + 1);
   Shot("05_autopeak.png");
@@ -202,14 +202,14 @@ TEST_F(BenchSession, ClicksThroughAWholeSession) {
   Click("ID_FFT3");
   // The record holds 1 ms in 500,000 samples padded to 2^19: the bins lie
   // 500 MSa/s / 2^19 apart, the 3 kHz tone at bin 3.15, the 7.5 kHz one at
-  // 7.86; each reads lower by the padding and a little more between bins.
+  // 7.86; each reads a little lower between bins.
   const double bin = acquisition::SampleRateK * 1000 / acquisition::FftLength;
   EXPECT_NEAR(bin, 5e8 / 524288, 1);
   ASSERT_GT(acquisition::SpectrumLevels.size(), 10u);
-  EXPECT_NEAR(acquisition::SpectrumLevels[3], -7.44 + padding, 0.25);
+  EXPECT_NEAR(acquisition::SpectrumLevels[3], -7.44, 0.25);
   EXPECT_LT(acquisition::SpectrumLevels[5], acquisition::SpectrumLevels[8]);  // the 7.5 kHz tone
   EXPECT_GT(acquisition::SpectrumLevels[8], acquisition::SpectrumLevels[7]);
-  EXPECT_NEAR(acquisition::SpectrumLevels[8], -13.47 + padding, 0.5);  // 0.3 V: -13.47 dBV
+  EXPECT_NEAR(acquisition::SpectrumLevels[8], -13.47, 0.5);  // 0.3 V: -13.47 dBV
   // The search starts right of cursor L, still where the time view left it.
   Click("ID_AutoPeak");
   Click("ID_ZoomP");
