@@ -45,7 +45,7 @@ class PanelLayoutTest : public MainWindowTest {
 };
 
 TEST_F(PanelLayoutTest, EveryFftPanelBoxShowsItsUnit) {
-  window->resize(1100, 700);
+  window->resize(972, 784);  // the designed size
   window->show();
   frmKeysight::fraFFT.SetVisible(true);
   frmKeysight::fraVISA.SetVisible(false);
@@ -58,6 +58,7 @@ TEST_F(PanelLayoutTest, EveryFftPanelBoxShowsItsUnit) {
     EXPECT_TRUE(UnitBeside(In(box, fft), units)) << name;
   }
   fft->grab().save("/tmp/panels-fft.png");
+  window->grab().save("/tmp/panels-main-fft.png");
 }
 
 TEST_F(PanelLayoutTest, MathFrequencyLabelsSitOnTheirBoxes) {

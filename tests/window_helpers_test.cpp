@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "display/screen.h"
+#include "display/screen_shoot.h"
+#include "display/screenshot.h"
+#include "display/surfaces.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/window_helpers.h"
 #include "support/startup_fixture.h"
@@ -165,6 +169,27 @@ TEST_F(WindowHelpers, SavingAnImageUsesTheNameAsTyped) {
   EXPECT_EQ(back.pixelColor(10, 10), QColor(Qt::yellow));
   EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"capture"});  // no temporary left
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+}
+
+TEST_F(WindowHelpers, TheToolSavesTheDrawnScreenAsABitmapUnderANameWithoutExtension) {
+  // The program's own screen drawn and copied to the screen-shot tab, then
+  // saved under a bare name: the format comes from the save, not the name.
+  frmKeysight::picScreen.Resize(800, 520);
+  frmKeysight::picKeysight.Resize(800, 520);  // as the tab sizes it
+  display::DrawScreen(false, true);
+  display::CopyScreenToScreenShoot();
+  ASSERT_FALSE(display::ScreenShotImage().isNull());
+  mainwin::DataFolder = tmp.path().toStdString();
+  for (const char* name : {"shot", "shot.png", "shot.", "v1.2 bench"}) {
+    ui.fileAnswers.push_back(tmp.filePath(name).toStdString());
+    mainwin::SaveImage();
+    QFile f(tmp.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    EXPECT_TRUE(f.read(2) == "BM") << name;  // a Windows bitmap whatever the name says
+    QImage back(tmp.filePath(name), "BMP");
+    EXPECT_EQ(back.size(), display::ScreenShotImage().size()) << name;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "") << name;
+  }
 }
 
 TEST_F(WindowHelpers, CancelledImageDialogWritesNothing) {

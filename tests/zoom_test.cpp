@@ -285,9 +285,23 @@ TEST_F(BandwidthTest, StopBoxInTheUsersLocale) {
   Ribbon(true, "12,5");
   EXPECT_DOUBLE_EQ(BwLimitMHz, 12.5);
   EXPECT_EQ(link.Sent(), SpanLines("6250000", "12500000"));
-  Ribbon(true, "viel");  // not a number: no band, nothing changes
-  EXPECT_DOUBLE_EQ(BwLimitMHz, 0);
-  EXPECT_EQ(link.Sent(), Calls{});
+  // Not a number: the box is named and the limit stays what it was, so the
+  // band is the last one set (and the limit is not lost at shut-down).
+  for (const char* text : {"viel", "12abc", ""}) {
+    frmKeysight::lblScreen.SetCaption("");
+    Ribbon(true, text);
+    EXPECT_DOUBLE_EQ(BwLimitMHz, 12.5) << text;
+    EXPECT_EQ(link.Sent(), SpanLines("6250000", "12500000")) << text;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "FFT: not a number in BW") << text;
+  }
+  // A number again takes the message back.
+  Ribbon(true, "10");
+  EXPECT_DOUBLE_EQ(BwLimitMHz, 10);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  // With the ribbon off the limit is not used: kept, and nothing is said.
+  Ribbon(false, "abc");
+  EXPECT_DOUBLE_EQ(BwLimitMHz, 10);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
 }
 
 // With the split display the ribbon leaves the band to a fresh sweep: offline

@@ -12,6 +12,7 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
+#include "dialogs/number_boxes.h"
 #include "display/channel_info.h"
 #include "display/cursors.h"
 #include "display/markers.h"
@@ -23,7 +24,6 @@
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/startup.h"
-#include "platform/locale_numbers.h"
 #include "platform/numbers.h"
 
 namespace acquisition {
@@ -148,7 +148,12 @@ void ssrBW_Click() {
   using frmKeysight::ssrBW;
   using frmKeysight::txtMHz;
   if (mainwin::Loading) return;
-  BwLimitMHz = platform::LocaleNumber(txtMHz[2].Text()).value_or(0);
+  // A stop box without a number leaves the limit as it was (it would
+  // otherwise be lost, and stored so at shut-down); while the ribbon asks
+  // for the limit, the box is named in the status line.
+  dialogs::BoxNumbers box("FFT");
+  if (auto v = box.Read(txtMHz[2].Text(), "BW")) BwLimitMHz = *v;
+  if (ssrBW.Value() || !box.AnySkipped()) box.Report();
   if (instrument::MdiSpectrumOn) {
     txtMHz[2].SetEnabled(!ssrBW.Value());
     ID_Sweep(true);
