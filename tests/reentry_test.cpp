@@ -16,6 +16,8 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
+#include "dialogs/command_panel.h"
+#include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
@@ -86,6 +88,22 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
       {"time-base choice", [this] { Combo("ID_TB")->setCurrentIndex(10); },
        {":TIMebase:SCALe 5E-07"}},
       {"screen image", [this] { Click("ID_ScreenShoot"); }, {":DISPlay:DATA? BMP8BIT, COLor"}},
+      {"macro button that sweeps",
+       [] {
+         dialogs::MacroButtons[1].Command1 = ":TRIGger:FORCe";
+         dialogs::MacroButtons[1].Sweep = true;
+         frmKeysight::cmdMac_MouseDown(0, frmKeysight::kLeftButton, 0, 0, 0);
+       },
+       {":TRIGger:FORCe"}},
+      // A cursor moved on the split display redraws the screen, spectrum half
+      // included: not from the record being replaced.
+      {"split-display redraw",
+       [] {
+         instrument::MdiSpectrumOn = true;
+         display::RefreshScreen();
+         instrument::MdiSpectrumOn = false;
+       },
+       {}},
   };
   ConnectSlow();
   Click("ID_DIG");  // the tool bar as read back
