@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -95,6 +98,15 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
          frmKeysight::cmdMac_MouseDown(0, frmKeysight::kLeftButton, 0, 0, 0);
        },
        {":TRIGger:FORCe"}},
+      // The channel pop-up ends in a read-back of the whole instrument.
+      {"channel pop-up",
+       [this] {
+         QTimer::singleShot(0, [this] {
+           if (QMenu* m = Menu("mnu_Channel")) m->close();
+         });
+         window->findChild<QToolButton*>("ID_CH2_DropDown")->click();
+       },
+       {}},
       // A cursor moved on the split display redraws the screen, spectrum half
       // included: not from the record being replaced.
       {"split-display redraw",
@@ -120,6 +132,7 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
     const Calls sent = link.Sent();
     for (const auto& line : c.neverSent) EXPECT_EQ(Count(sent, line), 0u) << line;
     EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 1u);  // the sweep's one download, nothing more
+    EXPECT_EQ(Count(sent, ":TIMebase:SCALe?"), 1u);  // and its one read-back
     EXPECT_EQ(statusAfterClick, kBusy);
     EXPECT_EQ(frmKeysight::lblScreen.Caption(), kBusy);  // still there when the sweep has ended
     EXPECT_FALSE(acquisition::SpectrumReady);

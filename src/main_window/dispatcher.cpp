@@ -347,6 +347,8 @@ void SSActiveToolBars1_ToolDropDown(Tool& tool, int x, int y) {
   for (int16_t n = 1; n <= 4; ++n)
     if (tool.ID == channelKeys[n - 1]) MenuChannel = n;
   if (MenuChannel == 0) return;
+  // Its menu ends in a read-back, which must not run inside an acquisition.
+  if (acquisition::RefuseDuringAcquisition()) return;
 
   auto& bar = SSActiveToolBars1;
   mainwin::ToolbarBusy = true;
