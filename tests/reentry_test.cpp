@@ -66,6 +66,11 @@ class ReentryTest : public MainWindowTest {
       statusAfterClick = frmKeysight::lblScreen.Caption();
     };
   }
+  static std::vector<int32_t> ToolStates() {
+    std::vector<int32_t> states;
+    for (const char* key : {"ID_CH2", "ID_TSP", "ID_TSN", "ID_Single"}) states.push_back(SSActiveToolBars1.State(key));
+    return states;
+  }
   static size_t Count(const Calls& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
   }
@@ -88,6 +93,7 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
        {":DIGitize CHANnel1", ":FUNC:OPERation FFT"}},
       {"single acquisition", [this] { Click("ID_Single"); }, {":SINGLE"}},
       {"channel switch", [this] { Click("ID_CH2"); }, {":CHANnel2:DISPlay 1"}},
+      {"trigger slope of a group", [this] { Click("ID_TSN"); }, {":Trigger:EDGE:SLOPe NEG"}},
       {"time-base choice", [this] { Combo("ID_TB")->setCurrentIndex(10); },
        {":TIMebase:SCALe 5E-07"}},
       {"screen image", [this] { Click("ID_ScreenShoot"); }, {":DISPlay:DATA? BMP8BIT, COLor"}},
@@ -123,7 +129,7 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clicked = false;
-    const int32_t ch2 = SSActiveToolBars1.State("ID_CH2");
+    const std::vector<int32_t> states = ToolStates();
     const int tb = Combo("ID_TB")->currentIndex();
     InsideFirstYield(c.press);
     Click("ID_DIG");
@@ -139,7 +145,7 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
     EXPECT_TRUE(instrument::ScopeView);
     EXPECT_FALSE(frmKeysight::fraFFT.Visible());  // no spectrum panel under the time view
     EXPECT_TRUE(frmKeysight::fraVISA.Visible());
-    EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), ch2);  // the refused switch shows its old state
+    EXPECT_EQ(ToolStates(), states);  // a refused tool shows what it showed before
     EXPECT_EQ(Combo("ID_TB")->currentIndex(), tb);
     EXPECT_GT(acquisition::NumPoints[1], 0);
   }

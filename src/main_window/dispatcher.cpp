@@ -274,14 +274,10 @@ bool WorksDuringAcquisition(const std::string& key) {
 
 // A tool pressed inside a sweep's, a download's or a spectrum pass's yield
 // would run a second acquisition in the middle of the first: it is refused
-// and a plain toggle shows its old state again.
-bool RefusedDuringAcquisition(Tool& tool) {
+// and the tool bar shows again what it showed before the click.
+bool RefusedDuringAcquisition(const Tool& tool) {
   if (WorksDuringAcquisition(tool.ID) || !acquisition::RefuseDuringAcquisition()) return false;
-  const bool toggle = tool.Kind == platform::ToolKind::Toggle || tool.Kind == platform::ToolKind::ToggleDropDown;
-  if (toggle && tool.Group.empty()) {
-    mainwin::ToolbarBusyScope busy;
-    SSActiveToolBars1.SetState(tool.ID, tool.State == 1 ? 0 : 1);
-  }
+  SSActiveToolBars1.UndoUserAction();
   return true;
 }
 
@@ -320,11 +316,7 @@ void SSActiveToolBars1_CtlClick(Tool& tool) {
   if (i < 0) return;  // nothing chosen
   if (key == "ID_TB") {
     // A time-base command ends in a sweep: not inside another acquisition.
-    if (acquisition::RefuseDuringAcquisition()) {
-      mainwin::ToolbarBusyScope busy;
-      mainwin::SetComboTimeBase(acquisition::TimebaseScale);
-      return;
-    }
+    if (acquisition::RefuseDuringAcquisition()) return SSActiveToolBars1.UndoUserAction();
     instrument::SetTimebaseScale(tool.Text());
     return;
   }
