@@ -1,14 +1,15 @@
-// The window during a read-back of the whole instrument state from a slow
-// instrument (200 ms per answer): the longest stretch in which a widget that
-// asks to be repainted all the time is not painted, from the start of the
-// read-back to its end. Beside it, for scale, the read-back's own time and
-// the number of answers it waited for.
+// The window during a read-back of the whole instrument state, and during a
+// sweep of one channel, from a slow instrument (200 ms per answer): the
+// longest stretch in which a widget that asks to be repainted all the time is
+// not painted, from the start of the road to its end. Beside it, for scale,
+// the road's own time and the number of repaints.
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 
+#include "acquisition/sweep.h"
 #include "instrument/link.h"
 #include "instrument/readback.h"
 #include "instrument/state.h"
@@ -41,7 +42,8 @@ class Probe : public QWidget {
   }
 };
 
-void BM_ReadBackLongestWithoutRepaint(benchmark::State& state) {
+template <class Road>
+void LongestWithoutRepaint(benchmark::State& state, Road road) {
   EnsureApp();
   const int delayMs = static_cast<int>(state.range(0));
   ScopeSimProcess sim({"--delay-ms", std::to_string(delayMs)});
@@ -68,7 +70,7 @@ void BM_ReadBackLongestWithoutRepaint(benchmark::State& state) {
     probe.longestMs = 0;
     const auto start = Clock::now();
     probe.last = start;
-    instrument::ReadScopeState();
+    road();
     const auto end = Clock::now();
     probe.Note(end);
     longest = std::max(longest, probe.longestMs);
@@ -79,10 +81,19 @@ void BM_ReadBackLongestWithoutRepaint(benchmark::State& state) {
   instrument::CloseInstrument();
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["longest_no_repaint_ms"] = longest;
-  state.counters["readback_s"] = seconds / n;
+  state.counters["road_s"] = seconds / n;
   state.counters["repaints"] = paints / n;
+}
+
+void BM_ReadBackLongestWithoutRepaint(benchmark::State& state) {
+  LongestWithoutRepaint(state, [] { instrument::ReadScopeState(); });
+}
+
+void BM_SweepLongestWithoutRepaint(benchmark::State& state) {
+  LongestWithoutRepaint(state, [] { acquisition::ID_Sweep(true); });
 }
 
 }  // namespace
 
 BENCHMARK(BM_ReadBackLongestWithoutRepaint)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SweepLongestWithoutRepaint)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
