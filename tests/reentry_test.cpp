@@ -20,6 +20,7 @@
 #include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
 #include "dialogs/command_panel.h"
+#include "display/markers.h"
 #include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
@@ -171,6 +172,28 @@ TEST_F(ReentryTest, ASweepToolInsideAnAveragingPassIsRefused) {
   EXPECT_TRUE(acquisition::SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_TRUE(frmKeysight::fraFFT.Visible());
+}
+
+// The view's tools start no acquisition: the whole band, asked for between
+// two passes of an averaged spectrum, is shown at once (and told to the
+// instrument's own FFT).
+TEST_F(ReentryTest, AViewToolInsideAnAveragingPassStillWorks) {
+  ConnectSlow();
+  acquisition::AverageCount = 2;
+  size_t sentBefore = 0;
+  ui.onYield = [&] {
+    if (clicked || !acquisition::SpectrumReady) return;  // once the first pass is drawn
+    clicked = true;
+    sentBefore = link.sim->Lines().size();
+    Click("ID_ZoomZ");
+    statusAfterClick = frmKeysight::lblScreen.Caption();
+  };
+  Click("ID_FFT1");
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(statusAfterClick, "");
+  const Calls all = link.sim->Lines();
+  ASSERT_GT(all.size(), sentBefore);
+  EXPECT_EQ(all[sentBefore].rfind(instrument::MathPrefix + ":FFT:CENTer ", 0), 0u) << all[sentBefore];
 }
 
 // Offline, the spectrum of the opened record yields after its pass is drawn:

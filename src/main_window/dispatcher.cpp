@@ -260,12 +260,15 @@ void PrefixStage(const std::string& key, bool on) {
   if (word == "PERS") instrument::SetPersistence(key, on);
 }
 
-// Tools that neither talk to the instrument nor redraw from the samples: they
-// still work while an acquisition lets queued clicks in.
+// Tools that start no acquisition and do not read the instrument back: the
+// window's, saving what is held, and the view's (zoom, markers, cursors).
+// They still work while an acquisition lets queued clicks in.
 bool WorksDuringAcquisition(const std::string& key) {
   static const std::unordered_map<std::string, bool> keys = [] {
     std::unordered_map<std::string, bool> m;
-    for (const char* k : {"ID_HLP", "ID_About", "ID_TOP", "ID_Exit", "ID_SAVIMG", "ID_Save", "ID_PRTSCR"})
+    for (const char* k : {"ID_HLP", "ID_About", "ID_TOP", "ID_Exit", "ID_SAVIMG", "ID_Save", "ID_PRTSCR",
+                          "ID_ZoomP", "ID_ZoomM", "ID_ZoomZ", "ID_Cursor1", "ID_Cursor2", "ID_Cursor3",
+                          "ID_Cursor4", "ID_AutoPeak", "ID_ClearPeaks", "ID_CSR1", "ID_CSR2", "ID_CSR3", "ID_CSR4"})
       m[k] = true;
     return m;
   }();
