@@ -49,7 +49,7 @@ class InstrumentWaitTest : public ScopeSimTest {
 };
 
 TEST_F(InstrumentWaitTest, ASlowAnswerKeepsTheWindowPaintedAndRunsNothingElse) {
-  Connect({"--delay-ms", "300"});
+  Connect({"--delay-ms", "600"});
   ASSERT_TRUE(instrument::Connected);
   probe.resize(80, 40);
   probe.show();

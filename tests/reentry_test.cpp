@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -16,6 +19,9 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
+#include "dialogs/command_panel.h"
+#include "display/markers.h"
+#include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/state.h"
@@ -61,6 +67,11 @@ class ReentryTest : public MainWindowTest {
       statusAfterClick = frmKeysight::lblScreen.Caption();
     };
   }
+  static std::vector<int32_t> ToolStates() {
+    std::vector<int32_t> states;
+    for (const char* key : {"ID_CH2", "ID_TSP", "ID_TSN", "ID_Single"}) states.push_back(SSActiveToolBars1.State(key));
+    return states;
+  }
   static size_t Count(const Calls& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
   }
@@ -83,9 +94,35 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
        {":DIGitize CHANnel1", ":FUNC:OPERation FFT"}},
       {"single acquisition", [this] { Click("ID_Single"); }, {":SINGLE"}},
       {"channel switch", [this] { Click("ID_CH2"); }, {":CHANnel2:DISPlay 1"}},
+      {"trigger slope of a group", [this] { Click("ID_TSN"); }, {":Trigger:EDGE:SLOPe NEG"}},
       {"time-base choice", [this] { Combo("ID_TB")->setCurrentIndex(10); },
        {":TIMebase:SCALe 5E-07"}},
       {"screen image", [this] { Click("ID_ScreenShoot"); }, {":DISPlay:DATA? BMP8BIT, COLor"}},
+      {"macro button that sweeps",
+       [] {
+         dialogs::MacroButtons[1].Command1 = ":TRIGger:FORCe";
+         dialogs::MacroButtons[1].Sweep = true;
+         frmKeysight::cmdMac_MouseDown(0, frmKeysight::kLeftButton, 0, 0, 0);
+       },
+       {":TRIGger:FORCe"}},
+      // The channel pop-up ends in a read-back of the whole instrument.
+      {"channel pop-up",
+       [this] {
+         QTimer::singleShot(0, [this] {
+           if (QMenu* m = Menu("mnu_Channel")) m->close();
+         });
+         window->findChild<QToolButton*>("ID_CH2_DropDown")->click();
+       },
+       {}},
+      // A cursor moved on the split display redraws the screen, spectrum half
+      // included: not from the record being replaced.
+      {"split-display redraw",
+       [] {
+         instrument::MdiSpectrumOn = true;
+         display::RefreshScreen();
+         instrument::MdiSpectrumOn = false;
+       },
+       {}},
   };
   ConnectSlow();
   Click("ID_DIG");  // the tool bar as read back
@@ -93,7 +130,7 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clicked = false;
-    const int32_t ch2 = SSActiveToolBars1.State("ID_CH2");
+    const std::vector<int32_t> states = ToolStates();
     const int tb = Combo("ID_TB")->currentIndex();
     InsideFirstYield(c.press);
     Click("ID_DIG");
@@ -102,13 +139,14 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
     const Calls sent = link.Sent();
     for (const auto& line : c.neverSent) EXPECT_EQ(Count(sent, line), 0u) << line;
     EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 1u);  // the sweep's one download, nothing more
+    EXPECT_EQ(Count(sent, ":TIMebase:SCALe?"), 1u);  // and its one read-back
     EXPECT_EQ(statusAfterClick, kBusy);
     EXPECT_EQ(frmKeysight::lblScreen.Caption(), kBusy);  // still there when the sweep has ended
     EXPECT_FALSE(acquisition::SpectrumReady);
     EXPECT_TRUE(instrument::ScopeView);
     EXPECT_FALSE(frmKeysight::fraFFT.Visible());  // no spectrum panel under the time view
     EXPECT_TRUE(frmKeysight::fraVISA.Visible());
-    EXPECT_EQ(SSActiveToolBars1.State("ID_CH2"), ch2);  // the refused switch shows its old state
+    EXPECT_EQ(ToolStates(), states);  // a refused tool shows what it showed before
     EXPECT_EQ(Combo("ID_TB")->currentIndex(), tb);
     EXPECT_GT(acquisition::NumPoints[1], 0);
   }
@@ -134,6 +172,28 @@ TEST_F(ReentryTest, ASweepToolInsideAnAveragingPassIsRefused) {
   EXPECT_TRUE(acquisition::SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_TRUE(frmKeysight::fraFFT.Visible());
+}
+
+// The view's tools start no acquisition: the whole band, asked for between
+// two passes of an averaged spectrum, is shown at once (and told to the
+// instrument's own FFT).
+TEST_F(ReentryTest, AViewToolInsideAnAveragingPassStillWorks) {
+  ConnectSlow();
+  acquisition::AverageCount = 2;
+  size_t sentBefore = 0;
+  ui.onYield = [&] {
+    if (clicked || !acquisition::SpectrumReady) return;  // once the first pass is drawn
+    clicked = true;
+    sentBefore = link.sim->Lines().size();
+    Click("ID_ZoomZ");
+    statusAfterClick = frmKeysight::lblScreen.Caption();
+  };
+  Click("ID_FFT1");
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(statusAfterClick, "");
+  const Calls all = link.sim->Lines();
+  ASSERT_GT(all.size(), sentBefore);
+  EXPECT_EQ(all[sentBefore].rfind(instrument::MathPrefix + ":FFT:CENTer ", 0), 0u) << all[sentBefore];
 }
 
 // Offline, the spectrum of the opened record yields after its pass is drawn:

@@ -71,3 +71,47 @@ TEST(ToolBar, ComboSelectionRaisesCtlClickAndDropDownPassesPosition) {
   EXPECT_EQ(gx, 10);
   EXPECT_EQ(gy, 20);
 }
+
+// Each event tells whether the user raised it; code setting a tool inside a
+// user's click raises a code event, and the user's origin holds again after.
+TEST(ToolBar, EventsTellTheUsersActionsFromCodes) {
+  ToolBar bar;
+  bar.Add(Make("ID_A", ToolKind::Button));
+  bar.Add(Make("ID_B", ToolKind::Toggle));
+  Tool& combo = bar.Add(Make("ID_TB", ToolKind::Combo));
+  combo.ComboItems = {"1", "2"};
+  std::vector<std::string> seen;
+  bar.onToolClick = [&](Tool& t) {
+    if (t.ID == "ID_A") bar.SetState("ID_B", 1);
+    seen.push_back(t.ID + (bar.UserOrigin() ? " user" : " code"));
+  };
+  bar.onCtlClick = [&](Tool& t) { seen.push_back(t.ID + (bar.UserOrigin() ? " user" : " code")); };
+  bar.Click("ID_A");
+  bar.SetState("ID_B", 0);
+  bar.ChooseCombo("ID_TB", 1);
+  bar.SetListIndex("ID_TB", 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"ID_B code", "ID_A user", "ID_B code", "ID_TB user", "ID_TB code"}));
+  EXPECT_FALSE(bar.UserOrigin());
+}
+
+// A refused action puts the tool bar back as it was: the group member the
+// click released is pressed again, the combo shows its old choice.
+TEST(ToolBar, AUsersActionCanBeUndoneInsideItsEvent) {
+  ToolBar bar;
+  bar.Add(Make("ID_TSP", ToolKind::Toggle, "slope")).State = 1;
+  bar.Add(Make("ID_TSN", ToolKind::Toggle, "slope"));
+  Tool& combo = bar.Add(Make("ID_TB", ToolKind::Combo));
+  combo.ComboItems = {"1", "2"};
+  combo.ListIndex = 0;
+  bar.onToolClick = [&](Tool&) { bar.UndoUserAction(); };
+  bar.onCtlClick = [&](Tool&) { bar.UndoUserAction(); };
+  bar.Click("ID_TSN");
+  EXPECT_EQ(bar.State("ID_TSP"), 1);
+  EXPECT_EQ(bar.State("ID_TSN"), 0);
+  bar.ChooseCombo("ID_TB", 1);
+  EXPECT_EQ(bar.Find("ID_TB")->ListIndex, 0);
+  // Code's own changes are not undone.
+  bar.SetState("ID_TSN", 1);
+  EXPECT_EQ(bar.State("ID_TSN"), 1);
+  EXPECT_EQ(bar.State("ID_TSP"), 0);
+}

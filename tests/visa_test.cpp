@@ -364,6 +364,17 @@ TEST_F(VisaVendor, EveryResourceGoesThroughTheLibrary) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The library's read blocks inside it: the window is painted before each.
+TEST_F(VisaVendor, TheWindowIsPaintedBeforeEachReadOfTheLibrary) {
+  instrument::VisaAddress = "GPIB0::7::INSTR";
+  instrument::OpenInstrument();
+  ASSERT_TRUE(instrument::Connected);
+  const int before = ui.waits;
+  EXPECT_EQ(instrument::QueryString("*IDN?"), "FAKEVISA,MODEL 1,0,1.0");
+  EXPECT_GE(ui.waits - before, 2);  // the answer and the error drain's
+  instrument::CloseInstrument();
+}
+
 TEST_F(VisaVendor, WarningFromOpenKeepsTheLinkUp) {
   instrument::VisaAddress = "TCPIP0::WARN::5025::SOCKET";
   instrument::OpenInstrument();

@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "acquisition/sample_store.h"
+#include "acquisition/spectrum.h"
 #include "acquisition/spectrum_compute.h"
+#include "acquisition/sweep.h"
 #include "acquisition/transform_length.h"
 #include "acquisition/zoom.h"
 #include "display/layout.h"
@@ -67,6 +69,9 @@ void WindowLength(int16_t ch, int64_t n) {
 
 void MDISpectrum(int32_t first, int32_t last, bool) {
   if (!instrument::MdiSpectrumOn || MdiBusy) return;
+  // A redraw inside a download's or a spectrum pass's yield (a cursor moved
+  // there) would analyse a record that is being replaced.
+  if ((AcquireBusy || SpectrumBusy) && RefuseDuringAcquisition()) return;
   MdiBusy = true;
   struct Done {
     ~Done() { MdiBusy = false; }

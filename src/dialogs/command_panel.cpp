@@ -57,6 +57,8 @@ void cmdMac_MouseDown(int16_t index, int16_t button, int16_t, float, float) {
   if (button == kLeftButton) {
     // Copies: a sweep may let queued events run, the editor among them.
     const dialogs::MacroButton m = dialogs::MacroButtons[n];
+    // A button that sweeps sends nothing inside another acquisition.
+    if (m.Sweep && acquisition::RefuseDuringAcquisition()) return;
     if (!m.Command1.empty()) instrument::SendCommand(m.Command1);
     if (!m.Command2.empty()) instrument::SendCommand(m.Command2);
     if (m.Sweep) acquisition::ID_Sweep(true);

@@ -260,12 +260,15 @@ void PrefixStage(const std::string& key, bool on) {
   if (word == "PERS") instrument::SetPersistence(key, on);
 }
 
-// Tools that neither talk to the instrument nor redraw from the samples: they
-// still work while an acquisition lets queued clicks in.
+// Tools that start no acquisition and do not read the instrument back: the
+// window's, saving what is held, and the view's (zoom, markers, cursors).
+// They still work while an acquisition lets queued clicks in.
 bool WorksDuringAcquisition(const std::string& key) {
   static const std::unordered_map<std::string, bool> keys = [] {
     std::unordered_map<std::string, bool> m;
-    for (const char* k : {"ID_HLP", "ID_About", "ID_TOP", "ID_Exit", "ID_SAVIMG", "ID_Save", "ID_PRTSCR"})
+    for (const char* k : {"ID_HLP", "ID_About", "ID_TOP", "ID_Exit", "ID_SAVIMG", "ID_Save", "ID_PRTSCR",
+                          "ID_ZoomP", "ID_ZoomM", "ID_ZoomZ", "ID_Cursor1", "ID_Cursor2", "ID_Cursor3",
+                          "ID_Cursor4", "ID_AutoPeak", "ID_ClearPeaks", "ID_CSR1", "ID_CSR2", "ID_CSR3", "ID_CSR4"})
       m[k] = true;
     return m;
   }();
@@ -274,14 +277,10 @@ bool WorksDuringAcquisition(const std::string& key) {
 
 // A tool pressed inside a sweep's, a download's or a spectrum pass's yield
 // would run a second acquisition in the middle of the first: it is refused
-// and a plain toggle shows its old state again.
-bool RefusedDuringAcquisition(Tool& tool) {
+// and the tool bar shows again what it showed before the click.
+bool RefusedDuringAcquisition(const Tool& tool) {
   if (WorksDuringAcquisition(tool.ID) || !acquisition::RefuseDuringAcquisition()) return false;
-  const bool toggle = tool.Kind == platform::ToolKind::Toggle || tool.Kind == platform::ToolKind::ToggleDropDown;
-  if (toggle && tool.Group.empty()) {
-    mainwin::ToolbarBusyScope busy;
-    SSActiveToolBars1.SetState(tool.ID, tool.State == 1 ? 0 : 1);
-  }
+  SSActiveToolBars1.UndoUserAction();
   return true;
 }
 
@@ -320,11 +319,7 @@ void SSActiveToolBars1_CtlClick(Tool& tool) {
   if (i < 0) return;  // nothing chosen
   if (key == "ID_TB") {
     // A time-base command ends in a sweep: not inside another acquisition.
-    if (acquisition::RefuseDuringAcquisition()) {
-      mainwin::ToolbarBusyScope busy;
-      mainwin::SetComboTimeBase(acquisition::TimebaseScale);
-      return;
-    }
+    if (acquisition::RefuseDuringAcquisition()) return SSActiveToolBars1.UndoUserAction();
     instrument::SetTimebaseScale(tool.Text());
     return;
   }
@@ -347,6 +342,8 @@ void SSActiveToolBars1_ToolDropDown(Tool& tool, int x, int y) {
   for (int16_t n = 1; n <= 4; ++n)
     if (tool.ID == channelKeys[n - 1]) MenuChannel = n;
   if (MenuChannel == 0) return;
+  // Its menu ends in a read-back, which must not run inside an acquisition.
+  if (acquisition::RefuseDuringAcquisition()) return;
 
   auto& bar = SSActiveToolBars1;
   mainwin::ToolbarBusy = true;

@@ -56,16 +56,38 @@ void ToolBar::SetState(std::string_view key, int32_t state) {
   Raise(onToolClick, *t, false);
 }
 
-void ToolBar::Raise(const std::function<void(Tool&)>& handler, Tool& t, bool user) {
+void ToolBar::Raise(const std::function<void(Tool&)>& handler, Tool& t, bool user, std::vector<Before> before) {
   if (!handler) return;
-  const bool saved = userOrigin_;
-  userOrigin_ = user;
   struct Restore {
-    bool& flag;
-    bool value;
-    ~Restore() { flag = value; }
-  } restore{userOrigin_, saved};
+    ToolBar& bar;
+    bool origin;
+    std::vector<Before> before;
+    ~Restore() {
+      bar.userOrigin_ = origin;
+      bar.before_ = std::move(before);
+    }
+  } restore{*this, userOrigin_, std::move(before_)};
+  userOrigin_ = user;
+  before_ = std::move(before);
   handler(t);
+}
+
+std::vector<ToolBar::Before> ToolBar::GroupBefore(Tool& t) {
+  std::vector<Before> before{{&t, t.State, t.ListIndex}};
+  if (!t.Group.empty())
+    for (auto& other : tools_)
+      if (other.get() != &t && other->Group == t.Group) before.push_back({other.get(), other->State, other->ListIndex});
+  return before;
+}
+
+void ToolBar::UndoUserAction() {
+  if (!userOrigin_) return;
+  for (const Before& b : before_) {
+    b.tool->State = b.state;
+    b.tool->ListIndex = b.listIndex;
+    Changed(*b.tool);
+  }
+  before_.clear();
 }
 
 int32_t ToolBar::State(std::string_view key) const {
@@ -93,9 +115,10 @@ void ToolBar::SelectItem(std::string_view key, int index, bool user) {
   Tool* t = Find(key);
   if (!t) return;
   if (index < -1 || index >= static_cast<int>(t->ComboItems.size())) return;
+  std::vector<Before> before{{t, t->State, t->ListIndex}};
   t->ListIndex = index;
   Changed(*t);
-  Raise(onCtlClick, *t, user);
+  Raise(onCtlClick, *t, user, user ? std::move(before) : std::vector<Before>{});
 }
 
 void ToolBar::SetToolTip(std::string_view key, const std::string& tip) {
@@ -123,12 +146,13 @@ void ToolBar::AddItem(std::string_view key, const std::string& text) {
 void ToolBar::Click(std::string_view key) {
   Tool* t = Find(key);
   if (!t || !t->Enabled) return;
+  std::vector<Before> before = GroupBefore(*t);
   if (t->Kind == ToolKind::Toggle || t->Kind == ToolKind::ToggleDropDown) {
     // A pressed member of an option group stays pressed when clicked again.
     int32_t next = (!t->Group.empty() && t->State == 1) ? 1 : (t->State == 1 ? 0 : 1);
     ApplyState(*t, next);
   }
-  Raise(onToolClick, *t, true);
+  Raise(onToolClick, *t, true, std::move(before));
 }
 
 void ToolBar::ChooseCombo(std::string_view key, int index) { SelectItem(key, index, true); }

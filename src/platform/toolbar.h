@@ -77,10 +77,21 @@ class ToolBar {
   // (SetState, SetListIndex), also when code sets a tool inside a user's
   // click.
   bool UserOrigin() const { return userOrigin_; }
+  // Inside the handler of a user's click or combo choice: puts back what
+  // that action changed (the tool's state or selection, and the group member
+  // it released), raising no event. For an action the program refuses.
+  void UndoUserAction();
 
  private:
-  // Raises an event with the origin in force for its duration.
-  void Raise(const std::function<void(Tool&)>& handler, Tool& t, bool user);
+  struct Before {
+    Tool* tool;
+    int32_t state;
+    int listIndex;
+  };
+  // Raises an event with the origin (and, for a user's action, what it
+  // changed) in force for its duration.
+  void Raise(const std::function<void(Tool&)>& handler, Tool& t, bool user, std::vector<Before> before = {});
+  std::vector<Before> GroupBefore(Tool& t);
   void SelectItem(std::string_view key, int index, bool user);
   void ApplyState(Tool& t, int32_t state);
   void Changed(const Tool& t) {
@@ -89,6 +100,7 @@ class ToolBar {
   std::vector<std::unique_ptr<Tool>> tools_;
   std::unordered_map<std::string, Tool*> byKey_;
   bool userOrigin_ = false;
+  std::vector<Before> before_;
 };
 
 }  // namespace platform

@@ -48,8 +48,9 @@ struct UiSeams {
   // false when no handler took it.
   std::function<bool(const std::string& url)> openUrl;
   std::function<void()> endProgram;  // ends the program at once
-  // Runs over and over while the program waits for the instrument (between
-  // the slices of every wait). It keeps the window painted and shows the
+  // Runs over and over while the program waits for the instrument (before
+  // each slice of a wait, and before each read that blocks inside a vendor
+  // library or a driver). It keeps the window painted and shows the
   // busy pointer once the program has been talking to the instrument for
   // more than a moment. It handles no user input and no timer, so nothing
   // re-enters the program inside a wait.
@@ -70,7 +71,7 @@ void DoEvents();
 int ShowModal(QDialog& dialog);
 std::optional<std::string> FileDialog(const FileDialogCall& call);
 bool OpenUrl(const std::string& url);
-// Called by the instrument layer between the slices of a wait.
+// Called by the instrument layer while it waits (see whileWaiting).
 void WhileWaiting();
 // The program's own whileWaiting: paints the widgets that asked to be
 // painted (and nothing else runs), and after a moment of waiting shows the

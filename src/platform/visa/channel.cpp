@@ -167,6 +167,7 @@ class UsbtmcChannel : public FdChannel {
   ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override {
     if (!driverTimed_) return FdChannel::ReadSome(data, max, got);
     got = 0;
+    platform::WhileWaiting();  // the driver's read blocks and cannot be sliced
     while (true) {
       ssize_t r = ::read(fd_, data, max);
       if (r > 0) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui_seams.h"
+
 namespace platform::visa {
 namespace {
 
@@ -34,6 +36,9 @@ class VendorChannel : public Channel {
   ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override {
     uint32_t want = static_cast<uint32_t>(std::min<size_t>(max, 1u << 30));
     uint32_t read = 0;
+    // The library's read blocks inside it and cannot be sliced: the window
+    // is painted before each one, so it is never older than one answer.
+    platform::WhileWaiting();
     ViStatus s = lib_->viRead(vi_, data, want, &read);
     got = std::min<size_t>(read, want);
     if (s < 0) return s;
