@@ -16,11 +16,13 @@
 //     -113,"Undefined header" by themselves.
 //   - Transport faults belong here in main.cpp (Faults), not in the model.
 //
-// Usage: scopesim [--port N] [--port-file PATH] [--log PATH]
+// Usage: scopesim [--port N] [--port-file PATH] [--log PATH] [--vxi11 | --hislip]
 //                 [--silent] [--delay-ms N] [--drop-after N] [--drop-mid-block]
 //                 [--flood-errors] [--block-size N] [--oversize-block]
 // --port 0 (the default) takes a free port. The port is printed on stdout as
-// "PORT <n>" once the socket listens, and written to --port-file.
+// "PORT <n>" once the socket listens, and written to --port-file. With
+// --vxi11 that port is a port mapper's, leading to a VXI-11 core channel; with
+// --hislip it is a HiSLIP server's (lan.h).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -35,6 +37,7 @@
 #include <string>
 #include <thread>
 
+#include "lan.h"
 #include "model.h"
 
 namespace {
@@ -53,6 +56,7 @@ struct Options {
   Faults faults;
   bool floodErrors = false;
   long long blockSize = -1;
+  enum class Transport { Socket, Vxi11, Hislip } transport = Transport::Socket;
 };
 
 [[noreturn]] void Usage(const char* why) {
@@ -82,6 +86,8 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--flood-errors") o.floodErrors = true;
     else if (a == "--block-size") o.blockSize = Number(i, argc, argv);
     else if (a == "--oversize-block") o.blockSize = 5000001;
+    else if (a == "--vxi11") o.transport = Options::Transport::Vxi11;
+    else if (a == "--hislip") o.transport = Options::Transport::Hislip;
     else Usage(("unknown option " + a).c_str());
   }
   if (o.port > 65535) Usage("bad port");
@@ -170,6 +176,10 @@ int main(int argc, char** argv) {
   scopesim::Instrument inst;
   inst.State().floodErrors = o.floodErrors;
   if (o.blockSize >= 0) inst.State().rawBlockBytes = o.blockSize;
+
+  auto serveStream = [&](int fd) { Serve(fd, inst, o.faults, log); };
+  if (o.transport == Options::Transport::Vxi11) return scopesim::RunVxi11(ls, serveStream);
+  if (o.transport == Options::Transport::Hislip) return scopesim::RunHislip(ls, serveStream);
 
   // One connection at a time, one after another (programs reconnect).
   while (true) {
