@@ -123,21 +123,22 @@ class Reader {
 class Session {
  public:
   Session(int sync, int async, const StreamServer& serve)
-      : sync_(sync), async_(async), syncIn_(sync), asyncIn_(async), bridge_(serve) {}
+      : sync_(sync), async_(async), syncIn_(sync), asyncIn_(async), serve_(serve),
+        bridge_(std::make_unique<Bridge>(serve)) {}
 
   // Until either connection closes or the stream ends.
   void Run() {
     while (true) {
-      pollfd p[3] = {{sync_, POLLIN, 0}, {async_, POLLIN, 0}, {bridge_.Fd(), POLLIN, 0}};
+      pollfd p[3] = {{sync_, POLLIN, 0}, {async_, POLLIN, 0}, {bridge_->Fd(), POLLIN, 0}};
       if (::poll(p, 3, -1) < 0) {
         if (errno == EINTR) continue;
         return;
       }
       if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) && !(syncIn_.Pump() && OnSync())) return;
       if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) && !(asyncIn_.Pump() && OnAsync())) return;
-      if (p[2].revents) bridge_.Pump();
+      if (p[2].revents) bridge_->Pump();
       if (!Forward()) return;
-      if (bridge_.Ended() && bridge_.Available() == 0) return;
+      if (bridge_->Ended() && bridge_->Available() == 0) return;
     }
   }
 
@@ -148,9 +149,9 @@ class Session {
     while (syncIn_.Next(m, bad)) {
       if (m.type == kData || m.type == kDataEnd) {
         answerId_ = m.param;
-        if (!bridge_.Put(m.payload.data(), m.payload.size())) return false;
+        if (!bridge_->Put(m.payload.data(), m.payload.size())) return false;
       } else if (m.type == kDeviceClearComplete) {
-        bridge_.Clear();
+        bridge_->Clear();
         clearing_ = false;
         if (!SendMessage(sync_, kDeviceClearAcknowledge, 0, 0)) return false;
       }
@@ -169,9 +170,12 @@ class Session {
         for (int i = 0; i < 8; ++i) ours[i] = static_cast<uint8_t>(kServerMax >> (56 - 8 * i));
         ok = SendMessage(async_, kAsyncMaximumMessageSizeResponse, 0, 0, ours, 8);
       } else if (m.type == kAsyncDeviceClear) {
-        // Answers stop until the client completes the clear.
+        // Input, answers and answers still being made go: the stream starts
+        // again once the old one has finished. Answers stop until the client
+        // completes the clear.
         clearing_ = true;
-        bridge_.Clear();
+        bridge_.reset();
+        bridge_ = std::make_unique<Bridge>(serve_);
         ok = SendMessage(async_, kAsyncDeviceClearAcknowledge, 0, 0);
       } else if (m.type == kAsyncStatusQuery) {
         ok = SendMessage(async_, kAsyncStatusResponse, 0, 0);
@@ -183,20 +187,21 @@ class Session {
 
   // Sends what the instrument answered: the end of an answer as DataEnd.
   bool Forward() {
-    while (!clearing_ && bridge_.Available() > 0) {
-      size_t end = bridge_.AnswerEnd();
-      size_t n = std::min<uint64_t>(end > 0 ? end : bridge_.Available(), clientMax_);
+    while (!clearing_ && bridge_->Available() > 0) {
+      size_t end = bridge_->AnswerEnd();
+      size_t n = std::min<uint64_t>(end > 0 ? end : bridge_->Available(), clientMax_);
       bool last = end > 0 && n == end;
-      if (!SendMessage(sync_, last ? kDataEnd : kData, 0, answerId_, bridge_.Data(), n)) return false;
-      bridge_.Take(n);
+      if (!SendMessage(sync_, last ? kDataEnd : kData, 0, answerId_, bridge_->Data(), n)) return false;
+      bridge_->Take(n);
     }
-    if (clearing_) bridge_.Clear();
+    if (clearing_) bridge_->Clear();
     return true;
   }
 
   int sync_, async_;
   Reader syncIn_, asyncIn_;
-  Bridge bridge_;
+  const StreamServer& serve_;
+  std::unique_ptr<Bridge> bridge_;
   uint32_t answerId_ = 0xFFFFFF00u;
   uint64_t clientMax_ = kServerMax;
   bool clearing_ = false;

@@ -247,8 +247,14 @@ void ServeCore(int fd, const StreamServer& serve) {
       }
       case 15: {  // device_clear
         uint32_t lid = a.U32();
-        if (linked(lid)) bridge->Clear();
-        Put32(res, linked(lid) ? kNoError : kInvalidLink);
+        bool ok = linked(lid);
+        if (ok) {
+          // Input, answers and answers still being made go: the stream starts
+          // again once the old one has finished.
+          bridge.reset();
+          bridge = std::make_unique<Bridge>(serve);
+        }
+        Put32(res, ok ? kNoError : kInvalidLink);
         break;
       }
       case 23: {  // destroy_link

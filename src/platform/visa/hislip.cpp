@@ -120,6 +120,11 @@ class HislipChannel : public Channel {
     // The rest of a message half read belongs to the answer before.
     deliver_ = false;
     WaitBudget budget(timeout_);
+    // No command goes before the device has cleared an answer given up on.
+    if (clearOwed_) {
+      ViStatus s = DeviceClear(budget);
+      if (s < 0) return s;
+    }
     size_t done = 0;
     do {
       size_t piece = std::min(n - done, maxPiece_);
@@ -144,8 +149,12 @@ class HislipChannel : public Channel {
     return Pump(data, max, got, nullptr, -1);
   }
 
-  // The answer the device still holds is cleared, so it never comes late.
-  bool AnswerInterrupted() override { return DeviceClear() >= 0; }
+  // The answer the device still holds is cleared before the next command,
+  // so it never comes late.
+  bool AnswerInterrupted() override {
+    clearOwed_ = true;
+    return true;
+  }
 
   ViStatus SetTimeout(uint32_t ms) override {
     timeout_ = ms;
@@ -228,29 +237,43 @@ class HislipChannel : public Channel {
 
   void EndMessage() {
     inPayload_ = false;
+    if (cur_.type == kDeviceClearAcknowledge && syncAcksOwed_ > 0) --syncAcksOwed_;
     if (deliver_ && cur_.type == kDataEnd) rmtDelivered_ = true;
     deliver_ = false;
   }
 
   // Device clear: asked on the asynchronous channel, completed on the
   // synchronous one, where whatever came before the acknowledge is dropped.
-  ViStatus DeviceClear() {
-    WaitBudget budget(timeout_);
+  // Acknowledges of a clear given up on before are waited for too, so the
+  // last one read is this clear's.
+  ViStatus DeviceClear(const WaitBudget& budget) {
     ViStatus s = Send(*async_, Message(kAsyncDeviceClear, 0, 0, nullptr, 0), budget);
+    if (s < 0) return s;
+    ++asyncAcksOwed_;
     Header h;
     std::vector<uint8_t> payload;
-    while (s >= 0 && (s = ReadMessage(*async_, budget, h, payload)) >= 0 && h.type != kAsyncDeviceClearAcknowledge) {
-      if (h.type == kError || h.type == kFatalError) return Fail(VI_ERROR_IO, ErrorText(h, payload));
+    uint8_t feature = 0;
+    while (asyncAcksOwed_ > 0) {
+      if ((s = ReadMessage(*async_, budget, h, payload)) < 0) return s;
+      if (h.type == kAsyncDeviceClearAcknowledge) {
+        --asyncAcksOwed_;
+        feature = h.control;
+      } else if (h.type == kError || h.type == kFatalError) {
+        return Fail(VI_ERROR_IO, ErrorText(h, payload));
+      }
     }
-    if (s < 0) return s;
     answerId_ = nextId_ - 1;  // matches no message: everything until the acknowledge goes
     deliver_ = false;
-    if ((s = Send(*sync_, Message(kDeviceClearComplete, h.control, 0, nullptr, 0), budget)) < 0) return s;
-    size_t got = 0;
-    if ((s = Pump(nullptr, 0, got, &budget, kDeviceClearAcknowledge)) < 0) return s;
+    if ((s = Send(*sync_, Message(kDeviceClearComplete, feature, 0, nullptr, 0), budget)) < 0) return s;
+    ++syncAcksOwed_;
+    while (syncAcksOwed_ > 0) {
+      size_t got = 0;
+      if ((s = Pump(nullptr, 0, got, &budget, kDeviceClearAcknowledge)) < 0) return s;
+    }
     nextId_ = kFirstMessageId;
     answerId_ = nextId_ - 1;
     rmtDelivered_ = false;
+    clearOwed_ = false;
     return VI_SUCCESS;
   }
 
@@ -261,6 +284,8 @@ class HislipChannel : public Channel {
   uint32_t answerId_ = kFirstMessageId - 1;  // id of the command whose answer is read
   bool rmtDelivered_ = false;                // a whole answer came since the last command
   bool fatal_ = false;
+  bool clearOwed_ = false;  // the device may still send an answer given up on
+  int asyncAcksOwed_ = 0, syncAcksOwed_ = 0;
 
   // The message being read.
   uint8_t head_[kHeaderSize] = {};

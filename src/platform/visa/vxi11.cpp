@@ -230,8 +230,10 @@ class Vxi11Channel : public Channel {
   }
 
   ViStatus Write(const uint8_t* data, size_t n) override {
-    // The rest of an answer never read would otherwise come before the next.
-    if (answerOpen_) {
+    // The rest of an answer never read, or one still being made for a call
+    // given up on, would otherwise come before the next: no command goes
+    // before the device has cleared it.
+    if (clearOwed_ || answerOpen_) {
       ViStatus s = Clear();
       if (s < 0) return s;
     }
@@ -246,7 +248,7 @@ class Vxi11Channel : public Channel {
       a.U32(done + piece == n ? kFlagEnd : 0);
       a.Opaque(data + done, piece);
       XdrIn r;
-      ViStatus s = rpc_->Call(kDeviceWrite, a, r, budget);
+      ViStatus s = Call(kDeviceWrite, a, r, budget);
       if (s < 0) return s;
       int32_t err = r.I32();
       uint32_t size = r.U32();
@@ -269,7 +271,7 @@ class Vxi11Channel : public Channel {
     a.U32(0);                                                                           // flags: no term char
     a.U32(0);                                                                           // term char
     XdrIn r;
-    ViStatus s = rpc_->Call(kDeviceRead, a, r, budget);
+    ViStatus s = Call(kDeviceRead, a, r, budget);
     if (s < 0) return s;
     int32_t err = r.I32();
     uint32_t reason = r.U32();
@@ -293,8 +295,12 @@ class Vxi11Channel : public Channel {
     return rpc_->Poll();
   }
 
-  // The answer the device still holds is cleared, so it never comes late.
-  bool AnswerInterrupted() override { return Clear() >= 0; }
+  // The answer the device still holds is cleared before the next command,
+  // so it never comes late.
+  bool AnswerInterrupted() override {
+    clearOwed_ = true;
+    return true;
+  }
 
   ViStatus SetTimeout(uint32_t ms) override {
     timeout_ = ms;
@@ -302,12 +308,19 @@ class Vxi11Channel : public Channel {
   }
 
   ViStatus Flush(uint16_t mask) override {
-    if (!(mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD)) || !answerOpen_)
-      return VI_SUCCESS;
-    return Clear();
+    if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD) && answerOpen_)
+      return Clear();
+    return VI_SUCCESS;
   }
 
  private:
+  // A call without its reply leaves the device in an unknown state.
+  ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
+    ViStatus s = rpc_->Call(proc, args, results, budget);
+    if (s == VI_ERROR_TMO) clearOwed_ = true;
+    return s;
+  }
+
   bool TakeBuffered(uint8_t* data, size_t max, size_t& got) {
     got = std::min(in_.size() - inPos_, max);
     if (got == 0) return false;
@@ -328,11 +341,14 @@ class Vxi11Channel : public Channel {
     a.U32(0);              // lock_timeout
     a.U32(budget.Left());  // io_timeout
     XdrIn r;
+    clearOwed_ = true;  // until the device says it cleared
     ViStatus s = rpc_->Call(kDeviceClear, a, r, budget);
     if (s < 0) return s;
     int32_t err = r.I32();
     if (!r.ok) return VI_ERROR_IO;
-    return err ? DeviceError(err) : VI_SUCCESS;
+    if (err) return DeviceError(err);
+    clearOwed_ = false;
+    return VI_SUCCESS;
   }
 
   std::unique_ptr<RpcLink> rpc_;
@@ -340,6 +356,7 @@ class Vxi11Channel : public Channel {
   uint32_t maxRecv_;
   uint32_t timeout_;
   bool answerOpen_ = false;  // some of an answer came, its end not yet
+  bool clearOwed_ = false;   // the device may still send an old answer
   std::vector<uint8_t> in_;  // the part of a read reply not yet taken
   size_t inPos_ = 0;
 };
