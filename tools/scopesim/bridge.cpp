@@ -32,6 +32,13 @@ Bridge::Bridge(const StreamServer& serve) {
   }
   fd_ = sv[0];
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  // Room for a whole waveform block, so the instrument's side writes it at
+  // once as it does to a TCP socket.
+  int room = 4 << 20;
+  for (int fd : sv) {
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  }
   thread_ = std::thread([serve, fd = sv[1]] {
     serve(fd);
     ::close(fd);

@@ -31,8 +31,9 @@ constexpr int32_t kErrIoTimeout = 15;
 constexpr uint32_t kLastFragment = 0x80000000u;
 // A record longer than this is not a reply of ours (a block is at most 5 MB).
 constexpr size_t kMaxRecord = 64u << 20;
-// Reads ask for at least this much, so a short read also takes the end.
-constexpr size_t kMinReadRequest = 65536;
+// Reads ask for at least this much, so that a waveform block comes in one
+// reply however little room the first read has.
+constexpr size_t kMinReadRequest = 1u << 20;
 constexpr size_t kMaxReadRequest = 0x7FFFFFFF;
 // Unlinking at close waits no longer than this.
 constexpr uint32_t kCloseTimeoutMs = 500;
@@ -283,10 +284,12 @@ class Vxi11Channel : public Channel {
     // An empty answer: the bytes the reader waits for will not come.
     if (len == 0) return VI_ERROR_TMO;
     answerOpen_ = !(reason & kReasonEnd);
-    got = std::min(len, max);
-    std::memcpy(data, p, got);
-    in_.assign(p + got, p + len);
-    inPos_ = 0;
+    // The rest is read from the reply where it lies: no other record comes
+    // in before it has all been taken.
+    view_ = p;
+    viewLen_ = len;
+    viewPos_ = 0;
+    TakeBuffered(data, max, got);
     return VI_SUCCESS;
   }
 
@@ -322,17 +325,16 @@ class Vxi11Channel : public Channel {
   }
 
   bool TakeBuffered(uint8_t* data, size_t max, size_t& got) {
-    got = std::min(in_.size() - inPos_, max);
+    got = std::min(viewLen_ - viewPos_, max);
     if (got == 0) return false;
-    std::memcpy(data, in_.data() + inPos_, got);
-    inPos_ += got;
+    std::memcpy(data, view_ + viewPos_, got);
+    viewPos_ += got;
     return true;
   }
 
   // device_clear: the device drops its input and its pending answer.
   ViStatus Clear() {
-    in_.clear();
-    inPos_ = 0;
+    viewLen_ = viewPos_ = 0;
     answerOpen_ = false;
     WaitBudget budget(timeout_);
     XdrOut a;
@@ -357,8 +359,10 @@ class Vxi11Channel : public Channel {
   uint32_t timeout_;
   bool answerOpen_ = false;  // some of an answer came, its end not yet
   bool clearOwed_ = false;   // the device may still send an old answer
-  std::vector<uint8_t> in_;  // the part of a read reply not yet taken
-  size_t inPos_ = 0;
+  // The data of the last read reply, inside the link's receive buffer, and
+  // how much of it was taken.
+  const uint8_t* view_ = nullptr;
+  size_t viewLen_ = 0, viewPos_ = 0;
 };
 
 }  // namespace
