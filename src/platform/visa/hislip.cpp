@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/visa/wait_budget.h"
+#include "platform/visa/message_channel.h"
 
 namespace platform::visa {
 namespace {
@@ -107,10 +107,10 @@ std::string ErrorText(const Header& h, const std::vector<uint8_t>& payload) {
          std::string(payload.begin(), payload.end());
 }
 
-class HislipChannel : public Channel {
+class HislipChannel : public MessageChannel {
  public:
   HislipChannel(std::unique_ptr<Channel> sync, std::unique_ptr<Channel> async, uint64_t serverMax, uint32_t timeoutMs)
-      : sync_(std::move(sync)), async_(std::move(async)), timeout_(timeoutMs) {
+      : MessageChannel(timeoutMs), sync_(std::move(sync)), async_(std::move(async)) {
     uint64_t chunk = std::clamp<uint64_t>(serverMax, 1, kOurMaxMessage);
     maxPiece_ = static_cast<size_t>(chunk);
   }
@@ -147,18 +147,6 @@ class HislipChannel : public Channel {
 
   ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) override {
     return Pump(data, max, got, nullptr, -1);
-  }
-
-  // The answer the device still holds is cleared before the next command,
-  // so it never comes late.
-  bool AnswerInterrupted() override {
-    clearOwed_ = true;
-    return true;
-  }
-
-  ViStatus SetTimeout(uint32_t ms) override {
-    timeout_ = ms;
-    return VI_SUCCESS;
   }
 
   std::string FailureDetail(ViStatus status) override { return status == failStatus_ ? failText_ : std::string(); }
@@ -278,13 +266,11 @@ class HislipChannel : public Channel {
   }
 
   std::unique_ptr<Channel> sync_, async_;
-  uint32_t timeout_;
   size_t maxPiece_;
   uint32_t nextId_ = kFirstMessageId;
   uint32_t answerId_ = kFirstMessageId - 1;  // id of the command whose answer is read
   bool rmtDelivered_ = false;                // a whole answer came since the last command
   bool fatal_ = false;
-  bool clearOwed_ = false;  // the device may still send an answer given up on
   int asyncAcksOwed_ = 0, syncAcksOwed_ = 0;
 
   // The message being read.

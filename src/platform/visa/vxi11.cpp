@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/visa/wait_budget.h"
+#include "platform/visa/message_channel.h"
 
 namespace platform::visa {
 namespace {
@@ -218,10 +218,10 @@ ViStatus DeviceError(int32_t err) {
   }
 }
 
-class Vxi11Channel : public Channel {
+class Vxi11Channel : public MessageChannel {
  public:
   Vxi11Channel(std::unique_ptr<RpcLink> rpc, uint32_t lid, uint32_t maxRecv, uint32_t timeoutMs)
-      : rpc_(std::move(rpc)), lid_(lid), maxRecv_(std::max<uint32_t>(maxRecv, 1)), timeout_(timeoutMs) {}
+      : MessageChannel(timeoutMs), rpc_(std::move(rpc)), lid_(lid), maxRecv_(std::max<uint32_t>(maxRecv, 1)) {}
   ~Vxi11Channel() override {
     WaitBudget budget(std::min(timeout_, kCloseTimeoutMs));
     XdrOut a;
@@ -298,18 +298,6 @@ class Vxi11Channel : public Channel {
     return rpc_->Poll();
   }
 
-  // The answer the device still holds is cleared before the next command,
-  // so it never comes late.
-  bool AnswerInterrupted() override {
-    clearOwed_ = true;
-    return true;
-  }
-
-  ViStatus SetTimeout(uint32_t ms) override {
-    timeout_ = ms;
-    return VI_SUCCESS;
-  }
-
   ViStatus Flush(uint16_t mask) override {
     if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD) && answerOpen_)
       return Clear();
@@ -356,9 +344,7 @@ class Vxi11Channel : public Channel {
   std::unique_ptr<RpcLink> rpc_;
   uint32_t lid_;
   uint32_t maxRecv_;
-  uint32_t timeout_;
   bool answerOpen_ = false;  // some of an answer came, its end not yet
-  bool clearOwed_ = false;   // the device may still send an old answer
   // The data of the last read reply, inside the link's receive buffer, and
   // how much of it was taken.
   const uint8_t* view_ = nullptr;
