@@ -41,7 +41,7 @@ enum FatalCode : uint8_t { kPoorlyFormedHeader = 1, kInvalidInitSequence = 3 };
 constexpr size_t kHeader = 16;
 constexpr uint16_t kProtocolVersion = 0x0100;
 constexpr uint16_t kVendorId = ('S' << 8) | 'S';
-constexpr uint64_t kServerMax = 1u << 20;  // the largest message taken
+constexpr uint64_t kServerMax = 65536;  // the largest message taken
 constexpr int kHandshakeMs = 5000;
 
 struct Message {

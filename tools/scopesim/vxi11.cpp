@@ -32,8 +32,8 @@ constexpr int kCallTimeoutMs = 30000;
 constexpr int kPortMapperIdleMs = 2000;
 
 enum AcceptStat : uint32_t { kSuccess = 0, kProgUnavail = 1, kProgMismatch = 2, kProcUnavail = 3, kGarbageArgs = 4 };
-enum DeviceError : uint32_t { kNoError = 0, kDeviceNotAccessible = 3, kInvalidLink = 4, kNotSupported = 8,
-                              kIoTimeout = 15 };
+enum DeviceError : uint32_t { kNoError = 0, kDeviceNotAccessible = 3, kInvalidLink = 4, kParameterError = 5,
+                              kNotSupported = 8, kIoTimeout = 15 };
 constexpr uint32_t kFlagTermChar = 128;
 constexpr uint32_t kReasonReqCnt = 1, kReasonChr = 2, kReasonEnd = 4;
 
@@ -197,8 +197,8 @@ void ServeCore(int fd, const StreamServer& serve) {
         a.U32();  // flags: END only ends the message, the stream has its line feeds
         auto [at, n] = a.Opaque();
         if (!a.ok) return;
-        if (!linked(lid)) {
-          Put32(res, kInvalidLink);
+        if (!linked(lid) || n > kMaxRecvSize) {  // more than the link said it takes
+          Put32(res, linked(lid) ? kParameterError : kInvalidLink);
           Put32(res, 0);
           break;
         }
