@@ -238,6 +238,7 @@ class Vxi11Channel : public MessageChannel {
       ViStatus s = Clear();
       if (s < 0) return s;
     }
+    viewLen_ = viewPos_ = 0;  // the next reply takes its place
     WaitBudget budget(timeout_);
     size_t done = 0;
     do {
