@@ -134,7 +134,11 @@ class HislipChannel : public MessageChannel {
       if (last) answerId_ = nextId_;
       nextId_ += 2;
       ViStatus s = Send(*sync_, m, budget);
-      if (s < 0) return s;
+      if (s < 0) {
+        // A message cut short leaves nothing the server could read after it.
+        fatal_ = true;
+        return Fail(s, "a HiSLIP message could not be sent whole");
+      }
       done += piece;
     } while (done < n);
     return VI_SUCCESS;

@@ -110,9 +110,13 @@ class RpcLink {
     msg.bytes.insert(msg.bytes.end(), args.bytes.begin(), args.bytes.end());
     const uint32_t mark = kLastFragment | static_cast<uint32_t>(msg.bytes.size() - 4);
     for (int i = 0; i < 4; ++i) msg.bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(mark >> (24 - 8 * i));
+    if (broken_) return VI_ERROR_IO;
     sock_->SetTimeout(budget.Left());
     ViStatus s = sock_->Write(msg.bytes.data(), msg.bytes.size());
-    if (s < 0) return s;
+    if (s < 0) {
+      broken_ = true;  // a record cut short: the server cannot read past it
+      return s;
+    }
     while (true) {
       const uint8_t* p = nullptr;
       size_t n = 0;
@@ -204,6 +208,7 @@ class RpcLink {
   std::unique_ptr<Channel> sock_;
   uint32_t prog_, vers_;
   uint32_t xid_ = 0;
+  bool broken_ = false;
   std::vector<uint8_t> rx_;
   size_t rxPos_ = 0, rxLen_ = 0;
   std::vector<uint8_t> joined_;
