@@ -1,6 +1,6 @@
 // A 524,288-byte block from the simulated oscilloscope over loopback: through
-// QueryBlock (write, formatted block read, flushes, error drain) beside a
-// plain socket read of the same bytes.
+// QueryBlock (write, formatted block read, flushes, error drain) over the raw
+// socket, VXI-11 and HiSLIP, beside a plain socket read of the same bytes.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,10 +21,13 @@ namespace {
 constexpr int32_t kBlockBytes = 524288;
 
 void BM_QueryBlock(benchmark::State& state) {
-  ScopeSimProcess sim({"--block-size", std::to_string(kBlockBytes)});
+  const auto transport = static_cast<SimTransport>(state.range(0));
+  state.SetLabel(TransportName(transport));
+  ScopeSimProcess sim(WithTransport(transport, {"--block-size", std::to_string(kBlockBytes)}));
   platform::FakeUi ui;
   platform::UseMemorySettings();
   platform::visa::SetLibraryCandidates({});
+  platform::visa::SetPortMapperPort(static_cast<uint16_t>(sim.Port()));
   instrument::VisaAddress = sim.Address();
   instrument::OpenInstrument();
   if (!instrument::Connected) state.SkipWithError("no link");
@@ -60,5 +63,9 @@ void BM_PlainSocketRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_QueryBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueryBlock)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(static_cast<int>(SimTransport::Socket))
+    ->Arg(static_cast<int>(SimTransport::Vxi11))
+    ->Arg(static_cast<int>(SimTransport::Hislip));
 BENCHMARK(BM_PlainSocketRead)->Unit(benchmark::kMicrosecond);

@@ -81,14 +81,29 @@ TEST_F(LinkOffline, FailedOpenLeavesTheLinkDown) {
     std::string address;
     std::string message;
   };
+  const int closedPortMapper = ClosedPort();
   const Case cases[] = {
       {"TCPIP0::127.0.0.1::" + std::to_string(ClosedPort()) + "::SOCKET",
        "*** VISA Error : The resource is not present in the system. (connection refused by 127.0.0.1 port"},
       {"GPIB0::7::INSTR", "*** VISA Error : This kind of resource needs a vendor VISA library, and none is installed."},
-      {"TCPIP0::10.0.0.1::inst0::INSTR", "*** VISA Error : This kind of resource needs a vendor VISA library"},
+      // VXI-11 and HiSLIP are built in: what fails is the connection.
+      {"TCPIP0::127.0.0.1::inst0::INSTR",
+       "*** VISA Error : The resource is not present in the system. (no VXI-11 port mapper: connection refused by "
+       "127.0.0.1 port " + std::to_string(closedPortMapper)},
+      {"TCPIP0::127.0.0.1::hislip0," + std::to_string(ClosedPort()) + "::INSTR",
+       "*** VISA Error : The resource is not present in the system. (connection refused by 127.0.0.1 port"},
+      // Malformed resources name the form expected.
+      {"TCPIP0::127.0.0.1::hislip0,99999::INSTR",
+       "*** VISA Error : The resource name could not be understood. (TCPIP0::127.0.0.1::hislip0,99999::INSTR; "
+       "expected TCPIP[board]::host::hislipN[,port]::INSTR)"},
+      {"USB0::0x0957::0x1797::INSTR",
+       "*** VISA Error : The resource name could not be understood. (USB0::0x0957::0x1797::INSTR; expected "
+       "USB[board]::vendor::product::serial[::interface]::INSTR)"},
+      {"TCPIP0::127.0.0.1::inst0::INTRFC", "expected TCPIP[board]::host[::device]::INSTR or TCPIP[board]::host::port::SOCKET)"},
       {"USB0::0x0957::0x1797::NOSUCH::0::INSTR",
        "*** VISA Error : The resource is not present in the system. (no usbtmc device 0x0957:0x1797"},
-      {"not a resource", "*** VISA Error : The resource name could not be understood."},
+      {"not a resource", "*** VISA Error : The resource name could not be understood. (not a resource; expected "
+                         "TCPIP[board]::host[::device]::INSTR, TCPIP[board]::host::port::SOCKET or USB"},
       {"TCPIP0::127.0.0.1::99999::SOCKET", "*** VISA Error : The resource name could not be understood."},
   };
   for (const auto& c : cases) {
@@ -97,6 +112,7 @@ TEST_F(LinkOffline, FailedOpenLeavesTheLinkDown) {
     settings = platform::UseMemorySettings();
     platform::visa::SetLibraryCandidates({});
     platform::visa::SetUsbRoots({"/nonexistent-sysfs", "/nonexistent-dev"});
+    platform::visa::SetPortMapperPort(static_cast<uint16_t>(closedPortMapper));
     ui.boxes.clear();
     AddLinkTools();
     NumChannels = 4;

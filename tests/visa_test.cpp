@@ -77,12 +77,50 @@ TEST(VisaResources, ParsesTheBuiltInKinds) {
     visa::ResourceKind kind;
   };
   for (const Case& c : {Case{"GPIB0::7::INSTR", visa::ResourceKind::Other},
-                        Case{"TCPIP::host::hislip0::INSTR", visa::ResourceKind::Other},
+                        Case{"ASRL1::INSTR", visa::ResourceKind::Other},
+                        Case{"USB0::0x0957::0x1797::MY5401::RAW", visa::ResourceKind::Other},
+                        Case{"TCPIP::host::hislip0::INSTR", visa::ResourceKind::TcpipHislip},
+                        Case{"TCPIP0::host::INSTR", visa::ResourceKind::TcpipVxi11},
+                        Case{"TCPIP0::host::hislip0,0::INSTR", visa::ResourceKind::Invalid},
+                        Case{"TCPIP0::host::hislip0,port::INSTR", visa::ResourceKind::Invalid},
+                        Case{"TCPIP0::host::hislip::INSTR", visa::ResourceKind::Invalid},
+                        Case{"TCPIP0::host::inst0::FOO", visa::ResourceKind::Invalid},
+                        Case{"TCPIP0::::inst0::INSTR", visa::ResourceKind::Invalid},
+                        Case{"USB0::0x0957::0x1797::INSTR", visa::ResourceKind::Invalid},
+                        Case{"FOO0::1::INSTR", visa::ResourceKind::Invalid},
                         Case{"TCPIP0::host::0::SOCKET", visa::ResourceKind::Invalid},
                         Case{"USB0::0x10000::0x1::S::INSTR", visa::ResourceKind::Invalid},
                         Case{"USB0::0xZZ::0x1::S::INSTR", visa::ResourceKind::Invalid},
                         Case{"", visa::ResourceKind::Invalid}})
     EXPECT_EQ(visa::ParseResource(c.text).kind, c.kind) << c.text;
+}
+
+TEST(VisaResources, ReadsTheLanInstrumentForms) {
+  struct Case {
+    const char* text;
+    visa::ResourceKind kind;
+    const char* host;
+    const char* device;
+    uint16_t port;  // HiSLIP only
+  };
+  const Case cases[] = {
+      {"TCPIP0::192.168.1.20::inst0::INSTR", visa::ResourceKind::TcpipVxi11, "192.168.1.20", "inst0", 0},
+      {"TCPIP::scope.lab::INSTR", visa::ResourceKind::TcpipVxi11, "scope.lab", "inst0", 0},
+      {"tcpip1::10.1.1.1::gpib0,7::instr", visa::ResourceKind::TcpipVxi11, "10.1.1.1", "gpib0,7", 0},
+      {"TCPIP0::host::hislip0::INSTR", visa::ResourceKind::TcpipHislip, "host", "hislip0", 4880},
+      {"TCPIP0::host::HiSLIP3,5000::INSTR", visa::ResourceKind::TcpipHislip, "host", "HiSLIP3", 5000},
+      {"TCPIP0::::1::hislip0::INSTR", visa::ResourceKind::Invalid, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    auto r = visa::ParseResource(c.text);
+    EXPECT_EQ(r.kind, c.kind) << c.text;
+    if (c.kind == visa::ResourceKind::Invalid) continue;
+    EXPECT_EQ(r.tcpip.host, c.host) << c.text;
+    EXPECT_EQ(r.tcpip.device, c.device) << c.text;
+    if (c.kind == visa::ResourceKind::TcpipHislip) {
+      EXPECT_EQ(r.tcpip.port, c.port) << c.text;
+    }
+  }
 }
 
 TEST(VisaUsb, FindsTheDeviceByVendorProductSerialAndInterface) {
@@ -373,6 +411,19 @@ TEST_F(VisaVendor, TheWindowIsPaintedBeforeEachReadOfTheLibrary) {
   EXPECT_EQ(instrument::QueryString("*IDN?"), "FAKEVISA,MODEL 1,0,1.0");
   EXPECT_GE(ui.waits - before, 2);  // the answer and the error drain's
   instrument::CloseInstrument();
+}
+
+TEST_F(VisaVendor, LanResourcesGoThroughTheLibraryToo) {
+  // Nothing listens on these: only the library may take them.
+  for (const char* resource : {"TCPIP0::127.0.0.1::inst0::INSTR", "TCPIP0::127.0.0.1::hislip0::INSTR",
+                               "TCPIP0::127.0.0.1::hislip0,70000::INSTR"}) {
+    reinterpret_cast<void (*)()>(::dlsym(dl, "fakevisa_clear"))();
+    visa::ViSession rm = 0, vi = 0;
+    ASSERT_EQ(visa::OpenDefaultRM(rm), visa::VI_SUCCESS);
+    EXPECT_EQ(visa::Open(rm, resource, 0, 100, vi), visa::VI_SUCCESS) << resource;
+    EXPECT_THAT(std::string(journal()), HasSubstr(std::string("open ") + resource + " ")) << resource;
+    visa::Close(rm);
+  }
 }
 
 TEST_F(VisaVendor, WarningFromOpenKeepsTheLinkUp) {

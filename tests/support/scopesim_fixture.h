@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "instrument/link.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/toolbar_state.h"
@@ -20,9 +22,11 @@ class ScopeSimTest : public StateTest {
     platform::visa::SetLibraryCandidates({});
   }
 
-  // Starts scopesim (flags as on its command line) and opens the link.
+  // Starts scopesim (flags as on its command line) on the transport and
+  // opens the link.
   void Connect(const std::vector<std::string>& flags = {}) {
-    sim = std::make_unique<ScopeSimProcess>(flags);
+    sim = std::make_unique<ScopeSimProcess>(WithTransport(transport, flags));
+    platform::visa::SetPortMapperPort(static_cast<uint16_t>(sim->Port()));
     instrument::VisaAddress = sim->Address();
     instrument::OpenInstrument();
   }
@@ -51,4 +55,18 @@ class ScopeSimTest : public StateTest {
   std::vector<Click> clicks;
 
   std::unique_ptr<ScopeSimProcess> sim;
+  SimTransport transport = SimTransport::Socket;
 };
+
+// The same tests over every transport scopesim answers on.
+class LinkTest : public ScopeSimTest, public ::testing::WithParamInterface<SimTransport> {
+ protected:
+  void SetUp() override {
+    ScopeSimTest::SetUp();
+    transport = GetParam();
+  }
+};
+
+inline std::string TransportTestName(const ::testing::TestParamInfo<SimTransport>& info) {
+  return TransportName(info.param);
+}

@@ -42,7 +42,26 @@ std::string ReadPortLine(int fd) {
 
 }  // namespace
 
+const char* TransportName(SimTransport t) {
+  switch (t) {
+    case SimTransport::Socket: return "Socket";
+    case SimTransport::Vxi11: return "Vxi11";
+    case SimTransport::Hislip: return "Hislip";
+  }
+  return "?";
+}
+
+std::vector<std::string> WithTransport(SimTransport t, std::vector<std::string> flags) {
+  if (t == SimTransport::Vxi11) flags.push_back("--vxi11");
+  if (t == SimTransport::Hislip) flags.push_back("--hislip");
+  return flags;
+}
+
 ScopeSimProcess::ScopeSimProcess(const std::vector<std::string>& flags) {
+  for (const auto& f : flags) {
+    if (f == "--vxi11") transport_ = SimTransport::Vxi11;
+    if (f == "--hislip") transport_ = SimTransport::Hislip;
+  }
   char tmpl[] = "/tmp/scopesim-XXXXXX";
   if (!::mkdtemp(tmpl)) throw std::runtime_error("no temp dir");
   dir_ = tmpl;
@@ -84,6 +103,8 @@ ScopeSimProcess::~ScopeSimProcess() {
 }
 
 std::string ScopeSimProcess::Address() const {
+  if (transport_ == SimTransport::Vxi11) return "TCPIP0::127.0.0.1::inst0::INSTR";
+  if (transport_ == SimTransport::Hislip) return "TCPIP0::127.0.0.1::hislip0," + std::to_string(port_) + "::INSTR";
   return "TCPIP0::127.0.0.1::" + std::to_string(port_) + "::SOCKET";
 }
 

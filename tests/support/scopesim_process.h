@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// The transports scopesim answers over.
+enum class SimTransport { Socket, Vxi11, Hislip };
+const char* TransportName(SimTransport t);
+// The flags with the one that chooses the transport added.
+std::vector<std::string> WithTransport(SimTransport t, std::vector<std::string> flags);
+
 class ScopeSimProcess {
  public:
   // Starts scopesim with these extra flags (e.g. {"--silent"}) and waits
@@ -16,13 +22,16 @@ class ScopeSimProcess {
   ScopeSimProcess(const ScopeSimProcess&) = delete;
   ScopeSimProcess& operator=(const ScopeSimProcess&) = delete;
 
+  // The raw socket's, the port mapper's (--vxi11) or the HiSLIP server's.
   int Port() const { return port_; }
-  // "TCPIP0::127.0.0.1::<port>::SOCKET"
+  // "TCPIP0::127.0.0.1::<port>::SOCKET", "TCPIP0::127.0.0.1::inst0::INSTR"
+  // (its port mapper at Port()) or "TCPIP0::127.0.0.1::hislip0,<port>::INSTR".
   std::string Address() const;
   // Every line received so far, in order, without line feeds.
   std::vector<std::string> Lines() const;
 
  private:
+  SimTransport transport_ = SimTransport::Socket;
   pid_t pid_ = -1;
   int port_ = 0;
   std::string dir_;

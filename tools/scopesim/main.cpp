@@ -20,7 +20,8 @@
 //
 // Usage: see --help (Usage below). --port 0 (the default) takes a free port.
 // The port is printed on stdout as "PORT <n>" once the socket listens, and
-// written to --port-file.
+// written to --port-file. With --vxi11 that port is a port mapper's, leading
+// to a VXI-11 core channel; with --hislip it is a HiSLIP server's (lan.h).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <string>
 
+#include "lan.h"
 #include "model.h"
 #include "session.h"
 
@@ -47,6 +49,7 @@ struct Options {
   bool zeroPreamble = false;
   bool emptyBlock = false;
   long long blockSize = -1;
+  enum class Transport { Socket, Vxi11, Hislip } transport = Transport::Socket;
 };
 
 const char* const kHelp =
@@ -54,6 +57,8 @@ const char* const kHelp =
     "  --port N             listen on this loopback port (0: a free one)\n"
     "  --port-file PATH     write the port there once listening\n"
     "  --log PATH           log every received line\n"
+    "  --vxi11              speak VXI-11: the port is a port mapper's\n"
+    "  --hislip             speak HiSLIP on the port\n"
     "  --help               this list\n"
     "Field troubles:\n"
     "  --silent             never answer\n"
@@ -107,6 +112,8 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--flood-errors") o.floodErrors = true;
     else if (a == "--block-size") o.blockSize = Number(i, argc, argv);
     else if (a == "--oversize-block") o.blockSize = 5000001;
+    else if (a == "--vxi11") o.transport = Options::Transport::Vxi11;
+    else if (a == "--hislip") o.transport = Options::Transport::Hislip;
     else Usage(("unknown option " + a).c_str());
   }
   if (o.port > 65535) Usage("bad port");
@@ -184,6 +191,10 @@ int main(int argc, char** argv) {
   inst.State().zeroPreamble = o.zeroPreamble;
   inst.State().emptyBlock = o.emptyBlock;
   if (o.blockSize >= 0) inst.State().rawBlockBytes = o.blockSize;
+
+  auto serveStream = [&](int fd) { Serve(fd, inst, o.faults, log); };
+  if (o.transport == Options::Transport::Vxi11) return scopesim::RunVxi11(ls, serveStream);
+  if (o.transport == Options::Transport::Hislip) return scopesim::RunHislip(ls, serveStream);
 
   // One connection at a time, one after another (programs reconnect).
   while (true) {

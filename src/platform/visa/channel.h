@@ -26,6 +26,9 @@ class Channel {
   virtual ViStatus SetTimeout(uint32_t ms) = 0;
   virtual ViStatus Flush(uint16_t /*mask*/) { return VI_SUCCESS; }
   virtual ViStatus StatusDesc(ViStatus /*status*/, std::string& /*desc*/) { return VI_ERROR_INV_OBJECT; }
+  // What the instrument said about the last failure with this status (an
+  // error message of a message-based protocol); "" when nothing.
+  virtual std::string FailureDetail(ViStatus /*status*/) { return {}; }
 };
 
 // A descriptor with poll-based time-outs: a TCP socket, or a socket pair

@@ -13,6 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kSocketForm = "TCPIP[board]::host::port::SOCKET";
+constexpr const char* kInstrForm = "TCPIP[board]::host[::device]::INSTR";
+constexpr const char* kHislipForm = "TCPIP[board]::host::hislipN[,port]::INSTR";
+constexpr const char* kLanForms = "TCPIP[board]::host[::device]::INSTR or TCPIP[board]::host::port::SOCKET";
+constexpr const char* kUsbForm = "USB[board]::vendor::product::serial[::interface]::INSTR";
+constexpr const char* kAnyForm =
+    "TCPIP[board]::host[::device]::INSTR, TCPIP[board]::host::port::SOCKET or "
+    "USB[board]::vendor::product::serial[::interface]::INSTR";
+
 std::vector<std::string> SplitFields(const std::string& s) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -60,34 +69,72 @@ std::optional<std::string> ReadAttribute(const fs::path& p) {
 ParsedResource ParseResource(const std::string& resource) {
   ParsedResource r;
   std::vector<std::string> f = SplitFields(Trim(resource));
-  if (f.size() < 2 || f[0].empty()) return r;
   for (auto& x : f) x = Trim(x);
-  std::string last = LowerAscii(f.back());
-  if (IsInterface(f[0], "tcpip") && f.size() == 4 && last == "socket") {
-    auto port = ParseUnsigned(f[2]);
-    if (f[1].empty() || !port || *port == 0 || *port > 65535) return r;
-    r.kind = ResourceKind::TcpipSocket;
+  auto invalid = [&r](const char* expected) -> ParsedResource {
+    r.kind = ResourceKind::Invalid;
+    r.expected = expected;
+    return r;
+  };
+  const std::string last = LowerAscii(f.back());
+  if (IsInterface(f[0], "tcpip")) {
+    if (f.size() < 2 || f[1].empty()) return invalid(kLanForms);
+    if (last == "socket") {
+      auto port = f.size() == 4 ? ParseUnsigned(f[2]) : std::nullopt;
+      if (!port || *port == 0 || *port > 65535) return invalid(kSocketForm);
+      r.kind = ResourceKind::TcpipSocket;
+      r.tcpip.host = f[1];
+      r.tcpip.port = static_cast<uint16_t>(*port);
+      return r;
+    }
+    if (last != "instr" || (f.size() != 3 && f.size() != 4))
+      return invalid(kLanForms);
     r.tcpip.host = f[1];
-    r.tcpip.port = static_cast<uint16_t>(*port);
+    r.tcpip.device = f.size() == 4 ? f[2] : "inst0";
+    std::string device = LowerAscii(r.tcpip.device);
+    if (device.rfind("hislip", 0) == 0) {
+      size_t comma = device.find(',');
+      std::string number = device.substr(6, comma == std::string::npos ? std::string::npos : comma - 6);
+      auto port = comma == std::string::npos ? std::optional<uint32_t>(kHislipDefaultPort)
+                                             : ParseUnsigned(device.substr(comma + 1));
+      if (number.empty() || !ParseUnsigned(number) || number.find_first_not_of("0123456789") != std::string::npos ||
+          !port || *port == 0 || *port > 65535)
+        return invalid(kHislipForm);
+      r.kind = ResourceKind::TcpipHislip;
+      r.tcpip.device = r.tcpip.device.substr(0, comma);
+      r.tcpip.port = static_cast<uint16_t>(*port);
+      return r;
+    }
+    if (r.tcpip.device.empty()) return invalid(kInstrForm);
+    r.kind = ResourceKind::TcpipVxi11;
     return r;
   }
-  if (IsInterface(f[0], "usb") && (f.size() == 5 || f.size() == 6) && last == "instr") {
+  if (IsInterface(f[0], "usb")) {
+    if (last == "raw") {
+      r.kind = ResourceKind::Other;
+      return r;
+    }
+    if (last != "instr" || (f.size() != 5 && f.size() != 6)) return invalid(kUsbForm);
     auto vid = ParseUnsigned(f[1]);
     auto pid = ParseUnsigned(f[2]);
-    if (!vid || !pid || *vid > 0xFFFF || *pid > 0xFFFF || f[3].empty()) return r;
+    if (!vid || !pid || *vid > 0xFFFF || *pid > 0xFFFF || f[3].empty()) return invalid(kUsbForm);
     r.usb.vendor = static_cast<uint16_t>(*vid);
     r.usb.product = static_cast<uint16_t>(*pid);
     r.usb.serial = f[3];
     if (f.size() == 6) {
       auto intf = ParseUnsigned(f[4]);
-      if (!intf || *intf > 255) return r;
+      if (!intf || *intf > 255) return invalid(kUsbForm);
       r.usb.interfaceNumber = static_cast<int>(*intf);
     }
     r.kind = ResourceKind::UsbInstr;
     return r;
   }
-  r.kind = ResourceKind::Other;
-  return r;
+  // Interfaces a vendor library reaches, whatever their suffix.
+  for (const char* vendorOnly : {"gpib-vxi", "gpib", "vxi", "asrl", "pxi"})
+    if (f.size() >= 2 && IsInterface(f[0], vendorOnly)) {
+      r.kind = ResourceKind::Other;
+      return r;
+    }
+  return invalid(kAnyForm);
 }
 
 std::optional<std::string> FindUsbtmcNode(const UsbAddress& address, const std::string& sysfsRoot,

@@ -12,8 +12,10 @@
 #include <memory>
 
 #include "platform/visa/channel.h"
+#include "platform/visa/hislip.h"
 #include "platform/visa/resources.h"
 #include "platform/visa/vendor.h"
+#include "platform/visa/vxi11.h"
 
 namespace platform::visa {
 namespace {
@@ -149,6 +151,7 @@ struct Globals {
   std::shared_ptr<VendorLibrary> lib;
   UsbRoots usb;
   std::function<int(const std::string&)> opener;
+  uint16_t portMapperPort = kPortMapperPort;
 };
 
 Globals& G() {
@@ -222,6 +225,18 @@ ViStatus OpenBuiltin(Session& rm, const std::string& resource, uint32_t openTime
       ch = ConnectTcp(r.tcpip.host, r.tcpip.port, openTimeoutMs, kDefaultTimeoutMs, s, detail);
       return ch ? VI_SUCCESS : rm.Fail(s, detail);
     }
+    case ResourceKind::TcpipVxi11: {
+      ViStatus s = VI_SUCCESS;
+      std::string detail;
+      ch = OpenVxi11(r.tcpip.host, r.tcpip.device, G().portMapperPort, openTimeoutMs, kDefaultTimeoutMs, s, detail);
+      return ch ? VI_SUCCESS : rm.Fail(s, detail);
+    }
+    case ResourceKind::TcpipHislip: {
+      ViStatus s = VI_SUCCESS;
+      std::string detail;
+      ch = OpenHislip(r.tcpip.host, r.tcpip.port, r.tcpip.device, openTimeoutMs, kDefaultTimeoutMs, s, detail);
+      return ch ? VI_SUCCESS : rm.Fail(s, detail);
+    }
     case ResourceKind::UsbInstr: {
       Globals& g = G();
       auto node = FindUsbtmcNode(r.usb, g.usb.sysfs, g.usb.dev);
@@ -240,7 +255,7 @@ ViStatus OpenBuiltin(Session& rm, const std::string& resource, uint32_t openTime
     case ResourceKind::Other: return rm.Fail(VI_ERROR_LIBRARY_NFOUND, resource);
     case ResourceKind::Invalid: break;
   }
-  return rm.Fail(VI_ERROR_INV_RSRC_NAME, resource);
+  return rm.Fail(VI_ERROR_INV_RSRC_NAME, resource + "; expected " + r.expected);
 }
 
 }  // namespace
@@ -262,6 +277,7 @@ std::string VendorLibraryPath() {
 }
 
 void SetUsbRoots(UsbRoots roots) { G().usb = std::move(roots); }
+void SetPortMapperPort(uint16_t port) { G().portMapperPort = port; }
 void SetDeviceOpener(std::function<int(const std::string&)> opener) { G().opener = std::move(opener); }
 
 ViStatus OpenDefaultRM(ViSession& rm) {
@@ -348,6 +364,8 @@ ViStatus StatusDesc(ViSession session, ViStatus status, std::string& description
   const char* text = StandardText(status);
   description = text ? text : "Unknown status code " + Hex(static_cast<uint32_t>(status)) + ".";
   if (s && s->lastStatus == status && !s->lastDetail.empty()) description += " (" + s->lastDetail + ")";
+  else if (std::string said = s && s->ch ? s->ch->FailureDetail(status) : ""; !said.empty())
+    description += " (" + said + ")";
   if (description.size() > kDescMax) description.resize(kDescMax);
   return VI_SUCCESS;
 }
@@ -358,10 +376,7 @@ ViStatus Flush(ViSession session, uint16_t mask) {
   constexpr uint16_t kKnown = VI_READ_BUF | VI_WRITE_BUF | VI_READ_BUF_DISCARD | VI_WRITE_BUF_DISCARD |
                               VI_IO_IN_BUF | VI_IO_OUT_BUF | VI_IO_IN_BUF_DISCARD | VI_IO_OUT_BUF_DISCARD;
   if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
-  if (s->lib) {
-    ViStatus st = s->ch->Flush(mask);
-    if (st < 0) return st;
-  }
+  if (ViStatus st = s->ch->Flush(mask); st < 0) return st;
   // Writes are never held back here, so only the read side has work.
   if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD)) {
     ViStatus st = s->DiscardInput();
@@ -521,6 +536,7 @@ void ResetVisa() {
   g.lib.reset();
   g.usb = UsbRoots{};
   g.opener = nullptr;
+  g.portMapperPort = kPortMapperPort;
 }
 
 }  // namespace platform::visa

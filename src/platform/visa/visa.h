@@ -4,9 +4,12 @@
 //
 // Resources handled without any vendor library:
 //   TCPIP[board]::host::port::SOCKET          raw SCPI socket
+//   TCPIP[board]::host[::device]::INSTR       VXI-11 (device "inst0" when left out)
+//   TCPIP[board]::host::hislipN[,port]::INSTR  HiSLIP (port 4880 when left out)
 //   USB[board]::vid::pid::serial[::intf]::INSTR  Linux usbtmc driver
 // When a vendor VISA library can be loaded (see SetLibraryCandidates), every
-// resource goes through it instead. Other resource kinds fail to open.
+// resource goes through it instead. Other interfaces (GPIB, serial, ...) fail
+// to open without one; a malformed resource fails naming the form expected.
 //
 // Time-outs are real: a read waits at most the session's time-out for the
 // next byte. Before every write whatever the instrument sent unasked (the rest
@@ -99,6 +102,8 @@ struct UsbRoots {
   std::string dev = "/dev";
 };
 void SetUsbRoots(UsbRoots roots);
+// The port of the port mapper asked for VXI-11 core channels (111).
+void SetPortMapperPort(uint16_t port);
 // Opens a usbtmc device node and returns its descriptor (or -1 with errno).
 void SetDeviceOpener(std::function<int(const std::string& path)> opener);
 

@@ -1,0 +1,410 @@
+#include "platform/visa/vxi11.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/visa/message_channel.h"
+
+namespace platform::visa {
+namespace {
+
+constexpr uint32_t kPortMapperProg = 100000;
+constexpr uint32_t kPortMapperVers = 2;
+constexpr uint32_t kGetPort = 3;
+constexpr uint32_t kProtoTcp = 6;
+
+constexpr uint32_t kCoreProg = 0x0607AF;
+constexpr uint32_t kCoreVers = 1;
+constexpr uint32_t kCreateLink = 10;
+constexpr uint32_t kDeviceWrite = 11;
+constexpr uint32_t kDeviceRead = 12;
+constexpr uint32_t kDeviceClear = 15;
+constexpr uint32_t kDestroyLink = 23;
+
+constexpr uint32_t kFlagEnd = 8;
+constexpr uint32_t kReasonEnd = 4;
+constexpr int32_t kErrLocked = 11;
+constexpr int32_t kErrInvalidLink = 4;
+constexpr int32_t kErrIoTimeout = 15;
+
+constexpr uint32_t kLastFragment = 0x80000000u;
+// A record longer than this is not a reply of ours (a block is at most 5 MB).
+constexpr size_t kMaxRecord = 64u << 20;
+// Reads ask for at least this much, so that a waveform block comes in one
+// reply however little room the first read has.
+constexpr size_t kMinReadRequest = 1u << 20;
+constexpr size_t kMaxReadRequest = 0x7FFFFFFF;
+// Unlinking at close waits no longer than this.
+constexpr uint32_t kCloseTimeoutMs = 500;
+
+uint32_t LoadBE(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// XDR encoding of a call's arguments.
+class XdrOut {
+ public:
+  void U32(uint32_t v) {
+    uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                    static_cast<uint8_t>(v)};
+    bytes.insert(bytes.end(), b, b + 4);
+  }
+  void Opaque(const uint8_t* p, size_t n) {
+    U32(static_cast<uint32_t>(n));
+    bytes.insert(bytes.end(), p, p + n);
+    bytes.resize(bytes.size() + (4 - n % 4) % 4, 0);
+  }
+  void String(const std::string& s) { Opaque(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+  std::vector<uint8_t> bytes;
+};
+
+// XDR decoding of a reply; ok turns false at the first read past its end.
+class XdrIn {
+ public:
+  XdrIn() = default;
+  XdrIn(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  uint32_t U32() {
+    if (n_ - pos_ < 4 || pos_ > n_) {
+      ok = false;
+      return 0;
+    }
+    uint32_t v = LoadBE(p_ + pos_);
+    pos_ += 4;
+    return v;
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  void Opaque(const uint8_t*& data, size_t& len) {
+    len = U32();
+    size_t padded = len + (4 - len % 4) % 4;
+    if (!ok || padded < len || n_ - pos_ < padded) {
+      ok = false;
+      len = 0;
+      data = nullptr;
+      return;
+    }
+    data = p_ + pos_;
+    pos_ += padded;
+  }
+  bool ok = true;
+
+ private:
+  const uint8_t* p_ = nullptr;
+  size_t n_ = 0, pos_ = 0;
+};
+
+// Calls of one RPC program over one TCP connection. Replies are matched by
+// transaction id, so a late reply to a call given up on is passed over.
+class RpcLink {
+ public:
+  RpcLink(std::unique_ptr<Channel> sock, uint32_t prog, uint32_t vers)
+      : sock_(std::move(sock)), prog_(prog), vers_(vers) {}
+
+  // On success results holds the procedure's results, valid until the next
+  // call on this link.
+  ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
+    const uint32_t xid = ++xid_;
+    XdrOut msg;
+    msg.U32(0);  // record mark, filled below
+    for (uint32_t v : {xid, 0u /* call */, 2u /* RPC version */, prog_, vers_, proc, 0u, 0u, 0u, 0u}) msg.U32(v);
+    msg.bytes.insert(msg.bytes.end(), args.bytes.begin(), args.bytes.end());
+    const uint32_t mark = kLastFragment | static_cast<uint32_t>(msg.bytes.size() - 4);
+    for (int i = 0; i < 4; ++i) msg.bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(mark >> (24 - 8 * i));
+    if (broken_) return VI_ERROR_IO;
+    sock_->SetTimeout(budget.Left());
+    ViStatus s = sock_->Write(msg.bytes.data(), msg.bytes.size());
+    if (s < 0) {
+      broken_ = true;  // a record cut short: the server cannot read past it
+      return s;
+    }
+    while (true) {
+      const uint8_t* p = nullptr;
+      size_t n = 0;
+      if ((s = NextRecord(budget, p, n)) < 0) return s;
+      XdrIn r(p, n);
+      if (r.U32() != xid || r.U32() != 1 /* reply */) continue;
+      if (r.U32() != 0 /* accepted */) return VI_ERROR_IO;
+      r.U32();  // verifier flavour
+      const uint8_t* verifier = nullptr;
+      size_t verifierLen = 0;
+      r.Opaque(verifier, verifierLen);
+      if (r.U32() != 0 /* success */ || !r.ok) return VI_ERROR_IO;
+      results = r;
+      return VI_SUCCESS;
+    }
+  }
+
+  // Takes in what has arrived without waiting; reports a lost peer.
+  ViStatus Poll() {
+    if (rxLen_ - rxPos_ > kMaxRecord) return VI_ERROR_IO;
+    Room(16384);
+    size_t got = 0;
+    ViStatus s = sock_->ReadAvailable(rx_.data() + rxLen_, rx_.size() - rxLen_, got);
+    rxLen_ += got;
+    return s;
+  }
+
+ private:
+  // The next whole record, its fragments joined.
+  ViStatus NextRecord(const WaitBudget& budget, const uint8_t*& p, size_t& n) {
+    while (true) {
+      size_t off = rxPos_, total = 0, need = 4;
+      int fragments = 0;
+      bool complete = false;
+      while (rxLen_ - off >= 4) {
+        uint32_t mark = LoadBE(rx_.data() + off);
+        size_t len = mark & ~kLastFragment;
+        if (total + len > kMaxRecord) return VI_ERROR_IO;
+        if (rxLen_ - off - 4 < len) {
+          need = len + 4 - (rxLen_ - off);
+          break;
+        }
+        off += 4 + len;
+        total += len;
+        ++fragments;
+        if (mark & kLastFragment) {
+          complete = true;
+          break;
+        }
+      }
+      if (complete) {
+        if (fragments == 1) {
+          p = rx_.data() + rxPos_ + 4;
+        } else {
+          joined_.clear();
+          for (size_t q = rxPos_; q < off;) {
+            size_t len = LoadBE(rx_.data() + q) & ~kLastFragment;
+            joined_.insert(joined_.end(), rx_.begin() + static_cast<long>(q + 4),
+                           rx_.begin() + static_cast<long>(q + 4 + len));
+            q += 4 + len;
+          }
+          p = joined_.data();
+        }
+        n = total;
+        rxPos_ = off;
+        if (rxPos_ == rxLen_) rxPos_ = rxLen_ = 0;  // the record stays readable until the next read
+        return VI_SUCCESS;
+      }
+      Room(need);
+      sock_->SetTimeout(budget.Left());
+      size_t got = 0;
+      ViStatus s = sock_->ReadSome(rx_.data() + rxLen_, rx_.size() - rxLen_, got);
+      if (s < 0) return s;
+      rxLen_ += got;
+    }
+  }
+
+  // At least n bytes of room after what is buffered.
+  void Room(size_t n) {
+    if (rxPos_ > 0) {
+      std::memmove(rx_.data(), rx_.data() + rxPos_, rxLen_ - rxPos_);
+      rxLen_ -= rxPos_;
+      rxPos_ = 0;
+    }
+    size_t want = rxLen_ + std::max(n, kMinReadRequest);
+    if (rx_.size() < want) rx_.resize(want);
+  }
+
+  std::unique_ptr<Channel> sock_;
+  uint32_t prog_, vers_;
+  uint32_t xid_ = 0;
+  bool broken_ = false;
+  std::vector<uint8_t> rx_;
+  size_t rxPos_ = 0, rxLen_ = 0;
+  std::vector<uint8_t> joined_;
+};
+
+ViStatus DeviceError(int32_t err) {
+  switch (err) {
+    case kErrIoTimeout: return VI_ERROR_TMO;
+    case kErrLocked: return VI_ERROR_RSRC_BUSY;
+    case kErrInvalidLink: return VI_ERROR_CONN_LOST;
+    default: return VI_ERROR_IO;
+  }
+}
+
+class Vxi11Channel : public MessageChannel {
+ public:
+  Vxi11Channel(std::unique_ptr<RpcLink> rpc, uint32_t lid, uint32_t maxRecv, uint32_t timeoutMs)
+      : MessageChannel(timeoutMs), rpc_(std::move(rpc)), lid_(lid), maxRecv_(std::max<uint32_t>(maxRecv, 1)) {}
+  ~Vxi11Channel() override {
+    WaitBudget budget(std::min(timeout_, kCloseTimeoutMs));
+    XdrOut a;
+    a.U32(lid_);
+    XdrIn r;
+    rpc_->Call(kDestroyLink, a, r, budget);
+  }
+
+  ViStatus Write(const uint8_t* data, size_t n) override {
+    // The rest of an answer never read, or one still being made for a call
+    // given up on, would otherwise come before the next: no command goes
+    // before the device has cleared it.
+    if (clearOwed_ || answerOpen_) {
+      ViStatus s = Clear();
+      if (s < 0) return s;
+    }
+    viewLen_ = viewPos_ = 0;  // the next reply takes its place
+    WaitBudget budget(timeout_);
+    size_t done = 0;
+    do {
+      size_t piece = std::min<size_t>(n - done, maxRecv_);
+      XdrOut a;
+      a.U32(lid_);
+      a.U32(budget.Left());  // io_timeout
+      a.U32(0);              // lock_timeout
+      a.U32(done + piece == n ? kFlagEnd : 0);
+      a.Opaque(data + done, piece);
+      XdrIn r;
+      ViStatus s = Call(kDeviceWrite, a, r, budget);
+      if (s < 0) return s;
+      int32_t err = r.I32();
+      uint32_t size = r.U32();
+      if (!r.ok) return VI_ERROR_IO;
+      if (err) return DeviceError(err);
+      if (size > piece || (size == 0 && piece > 0)) return VI_ERROR_IO;
+      done += size;
+    } while (done < n);
+    return VI_SUCCESS;
+  }
+
+  ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override {
+    if (TakeBuffered(data, max, got)) return VI_SUCCESS;
+    WaitBudget budget(timeout_);
+    XdrOut a;
+    a.U32(lid_);
+    a.U32(static_cast<uint32_t>(std::clamp(max, kMinReadRequest, kMaxReadRequest)));  // requestSize
+    a.U32(budget.Left());                                                               // io_timeout
+    a.U32(0);                                                                           // lock_timeout
+    a.U32(0);                                                                           // flags: no term char
+    a.U32(0);                                                                           // term char
+    XdrIn r;
+    ViStatus s = Call(kDeviceRead, a, r, budget);
+    if (s < 0) return s;
+    int32_t err = r.I32();
+    uint32_t reason = r.U32();
+    const uint8_t* p = nullptr;
+    size_t len = 0;
+    r.Opaque(p, len);
+    if (!r.ok) return VI_ERROR_IO;
+    if (err && !(err == kErrIoTimeout && len > 0)) return DeviceError(err);
+    // An empty answer: the bytes the reader waits for will not come.
+    if (len == 0) return VI_ERROR_TMO;
+    answerOpen_ = !(reason & kReasonEnd);
+    // The rest is read from the reply where it lies: no other record comes
+    // in before it has all been taken.
+    view_ = p;
+    viewLen_ = len;
+    viewPos_ = 0;
+    TakeBuffered(data, max, got);
+    return VI_SUCCESS;
+  }
+
+  ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) override {
+    if (TakeBuffered(data, max, got)) return VI_SUCCESS;
+    return rpc_->Poll();
+  }
+
+  ViStatus Flush(uint16_t mask) override {
+    if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD) && answerOpen_)
+      return Clear();
+    return VI_SUCCESS;
+  }
+
+ private:
+  // A call without its reply leaves the device in an unknown state.
+  ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
+    ViStatus s = rpc_->Call(proc, args, results, budget);
+    if (s == VI_ERROR_TMO) clearOwed_ = true;
+    return s;
+  }
+
+  bool TakeBuffered(uint8_t* data, size_t max, size_t& got) {
+    got = std::min(viewLen_ - viewPos_, max);
+    if (got == 0) return false;
+    std::memcpy(data, view_ + viewPos_, got);
+    viewPos_ += got;
+    return true;
+  }
+
+  // device_clear: the device drops its input and its pending answer.
+  ViStatus Clear() {
+    viewLen_ = viewPos_ = 0;
+    answerOpen_ = false;
+    WaitBudget budget(timeout_);
+    XdrOut a;
+    a.U32(lid_);
+    a.U32(0);              // flags
+    a.U32(0);              // lock_timeout
+    a.U32(budget.Left());  // io_timeout
+    XdrIn r;
+    clearOwed_ = true;  // until the device says it cleared
+    ViStatus s = rpc_->Call(kDeviceClear, a, r, budget);
+    if (s < 0) return s;
+    int32_t err = r.I32();
+    if (!r.ok) return VI_ERROR_IO;
+    if (err) return DeviceError(err);
+    clearOwed_ = false;
+    return VI_SUCCESS;
+  }
+
+  std::unique_ptr<RpcLink> rpc_;
+  uint32_t lid_;
+  uint32_t maxRecv_;
+  bool answerOpen_ = false;  // some of an answer came, its end not yet
+  // The data of the last read reply, inside the link's receive buffer, and
+  // how much of it was taken.
+  const uint8_t* view_ = nullptr;
+  size_t viewLen_ = 0, viewPos_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Channel> OpenVxi11(const std::string& host, const std::string& device, uint16_t portMapperPort,
+                                   uint32_t openTimeoutMs, uint32_t ioTimeoutMs, ViStatus& status,
+                                   std::string& detail) {
+  WaitBudget budget(openTimeoutMs);
+  auto pmSocket = ConnectTcp(host, portMapperPort, budget.Left(), budget.Left(), status, detail);
+  if (!pmSocket) {
+    detail = "no VXI-11 port mapper: " + detail;
+    return nullptr;
+  }
+  uint32_t port = 0;
+  XdrIn r;
+  ViStatus s = VI_SUCCESS;
+  {  // closed before the core channel is opened
+    RpcLink portMapper(std::move(pmSocket), kPortMapperProg, kPortMapperVers);
+    XdrOut q;
+    for (uint32_t v : {kCoreProg, kCoreVers, kProtoTcp, 0u}) q.U32(v);
+    s = portMapper.Call(kGetPort, q, r, budget);
+    port = s >= 0 ? r.U32() : 0;
+  }
+  if (s < 0 || !r.ok || port == 0 || port > 65535) {
+    status = s == VI_ERROR_TMO ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+    detail = s < 0 ? "no answer from the port mapper of " + host : host + " offers no VXI-11 core channel";
+    return nullptr;
+  }
+  auto core = ConnectTcp(host, static_cast<uint16_t>(port), budget.Left(), ioTimeoutMs, status, detail);
+  if (!core) return nullptr;
+  auto rpc = std::make_unique<RpcLink>(std::move(core), kCoreProg, kCoreVers);
+  XdrOut link;
+  link.U32(1);  // client id
+  link.U32(0);  // no lock
+  link.U32(0);  // lock_timeout
+  link.String(device);
+  s = rpc->Call(kCreateLink, link, r, budget);
+  int32_t err = s >= 0 ? r.I32() : 0;
+  uint32_t lid = r.U32();
+  r.U32();  // abort port: aborts are not used
+  uint32_t maxRecv = r.U32();
+  if (s < 0 || !r.ok || err != 0) {
+    status = s == VI_ERROR_TMO ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+    detail = s < 0 || !r.ok ? "no VXI-11 link to " + host
+                            : "no device " + device + " at " + host + " (VXI-11 error " + std::to_string(err) + ")";
+    return nullptr;
+  }
+  status = VI_SUCCESS;
+  detail.clear();
+  return std::make_unique<Vxi11Channel>(std::move(rpc), lid, maxRecv, ioTimeoutMs);
+}
+
+}  // namespace platform::visa
