@@ -24,6 +24,7 @@
 #include "display/surfaces.h"
 #include "instrument/link.h"
 #include "instrument/poll.h"
+#include "instrument/readback.h"
 #include "instrument/state.h"
 #include "main_window/toolbar_layout.h"
 #include "main_window/toolbar_setup.h"
@@ -823,6 +824,39 @@ TEST_F(DispatcherTest, RejectToolsAreTakenAndReadBack) {
     EXPECT_EQ(frmKeysight::lblScreen.Caption().find("INST Error"), std::string::npos) << c.key;
     Take();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A slow first answer: the read-back's probe times out and finds no trigger
+// channel; the tools that act on it send nothing and say why.
+class SlowFirstAnswerTest : public DispatcherTest {
+ protected:
+  void SetUp() override {
+    DispatcherTest::SetUp();
+    link.Stop();
+    link.Start({"--slow-first-ms", "1500"});
+    Connect(true);
+  }
+};
+
+TEST_F(SlowFirstAnswerTest, ToolsNeedingTheTriggerChannelSendNothingWithoutIt) {
+  instrument::ReadScopeState();
+  ASSERT_TRUE(instrument::VisaTimedOut);
+  ASSERT_EQ(instrument::TriggerChannel, 0);
+  instrument::SetVisaTimeout(false, 5000);  // as the next poll does
+  link.Mark();
+  display::Cursors[1].Active = true;
+  display::Cursors[1].YDivisions = 1;
+  for (const char* key : {"ID_VDN", "ID_VUP", "ID_TGL"}) {
+    Click(key);
+    EXPECT_EQ(link.Sent(), Calls{}) << key;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "No trigger channel known") << key;
+    EXPECT_EQ(Take(), Calls{}) << key;  // no sweep either
+  }
+  EXPECT_TRUE(instrument::Connected);
 }
 
 }  // namespace
