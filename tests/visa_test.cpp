@@ -283,6 +283,9 @@ TEST_F(VisaPair, ReadsBlocksAndNumbers) {
       {"1,2,3,4\n", 2, {1, 2}},
       {"\n", 20, {}},
       {"7,abc,9\n", 20, {7}},
+      {"1,inf,3\n", 20, {1}},  // a list stops at a value that is not a finite number
+      {"1,nan,3\n", 20, {1}},
+      {"2,1e999,3\n", 20, {2}},
   };
   for (const auto& c : numbers) {
     SCOPED_TRACE(c.sent);

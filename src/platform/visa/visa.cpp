@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -498,7 +499,7 @@ ViStatus ReadDoubles(ViSession session, double* dest, int32_t& count) {
     if (field[0] == '+') field.erase(0, 1);
     double v = 0;
     auto [p, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
-    if (ec != std::errc() || p != field.data() + field.size()) break;
+    if (ec != std::errc() || p != field.data() + field.size() || !std::isfinite(v)) break;
     dest[count++] = v;
     if (comma == std::string::npos) break;
     start = comma + 1;
