@@ -321,3 +321,19 @@ TEST_F(ZeroPreambleTest, TheChannelAfterASettingChangeHasNoData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A channel that held samples before loses its count when the next preamble
+// comes short: no record is kept beside scaling it was not taken with.
+TEST_F(DownloadTest, AShortPreambleClearsTheCountOfAChannelThatHeldSamples) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(1, true, false, false);
+  ASSERT_EQ(NumPoints[1], 1000);
+  Setup({":SIMulator:ANSWer :WAVeform:PREamble? +0,+0,+1000,+1,+2.0E-06"});
+  DownloadWaveform(1, true, false, false);
+  EXPECT_EQ(Status(), "No data on Channel 1");
+  EXPECT_EQ(NumPoints[1], 0);
+}
+
+}  // namespace

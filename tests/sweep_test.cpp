@@ -325,3 +325,24 @@ TEST_F(ZeroPreambleSweepTest, OneChannelWithoutDataLeavesOnePointCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quiet time-out that happens during a channel's download (here from a
+// read-back run by a queued event in its yield) ends the sweep after that
+// download: no further channel, no run command, no green lamp.
+TEST_F(SweepTest, ATimeOutDuringADownloadEndsTheSweepThere) {
+  Setup({":CHANnel2:DISPlay 1", ":RUN"});
+  frmKeysight::shaActivity.SetFillColor(0x0000FF);
+  ui.onYield = [] { instrument::VisaTimedOut = true; };
+  ID_Sweep(true);
+  ui.onYield = nullptr;
+  const Lines after = AfterReadBack(Sent());
+  EXPECT_EQ(Count(after, ":WAVeform:SOURce CHANnel2"), 1u);
+  EXPECT_EQ(Count(after, ":WAVeform:SOURce CHANnel1"), 0u);  // the trigger channel is not fetched
+  EXPECT_EQ(Count(after, ":RUN"), 0u);
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x0000FFu);
+  EXPECT_FALSE(SweepBusy);
+}
+
+}  // namespace

@@ -442,3 +442,27 @@ TEST_F(VisaPair, AWholeOwedAnswerIsSkippedEvenWithLineFeedsInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// After drained error entries the read and write buffers are flushed, and
+// only then.
+TEST_F(VisaVendor, DrainedErrorsAreFollowedByTheFlushes) {
+  instrument::VisaAddress = "GPIB0::7::INSTR";
+  instrument::OpenInstrument();
+  ASSERT_TRUE(instrument::Connected);
+  reinterpret_cast<void (*)()>(::dlsym(dl, "fakevisa_clear"))();
+  instrument::SendCommand(":RUN");
+  instrument::SendCommand(":NO:SUCH");
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "INST Error: -113,\"Undefined header\"");
+  EXPECT_EQ(std::string(journal()),
+            "write :RUN\n"
+            "write :SYSTem:ERRor?\n"
+            "write :NO:SUCH\n"
+            "write :SYSTem:ERRor?\n"
+            "write :SYSTem:ERRor?\n"
+            "flush 1\n"
+            "flush 2\n");
+}
+
+}  // namespace

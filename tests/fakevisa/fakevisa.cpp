@@ -33,6 +33,7 @@ constexpr Handle kInstr = 2000;
 std::string g_journal;
 std::string g_answer;  // what the instrument has sent and nobody read yet
 std::string g_later;   // what it sends after a read has timed out
+std::string g_errors;  // queued error entries, answered before the "+0" one
 bool g_badTimeout = false;
 bool g_socket = false;
 char g_termChar = '\n';
@@ -49,6 +50,7 @@ void fakevisa_clear() {
   g_journal.clear();
   g_answer.clear();
   g_later.clear();
+  g_errors.clear();
 }
 
 Status viOpenDefaultRM(Handle* rm) {
@@ -104,7 +106,11 @@ Status viWrite(Handle, const unsigned char* buffer, uint32_t count, uint32_t* wr
   std::string text(reinterpret_cast<const char*>(buffer), count);
   Note("write " + text.substr(0, text.find('\n')));
   if (text == "*IDN?\n") g_answer += "FAKEVISA,MODEL 1,0,1.0\n";
-  if (text == ":SYSTem:ERRor?\n") g_answer += "+0,\"No error\"\n";
+  if (text == ":SYSTem:ERRor?\n") {
+    g_answer += g_errors + "+0,\"No error\"\n";
+    g_errors.clear();
+  }
+  if (text == ":NO:SUCH\n") g_errors += "-113,\"Undefined header\"\n";  // one queued error
   if (text == ":WAVeform:DATA?\n") g_answer += std::string("#15he\nlo\n");
   if (text == ":SLOW?\n") {  // an answer with a pause longer than the time-out
     g_answer += "PART";
