@@ -337,3 +337,22 @@ TEST_F(DownloadTest, AShortPreambleClearsTheCountOfAChannelThatHeldSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty block ("#800000000") under a preamble of 1000 points: no data,
+// and the channel's earlier samples are not kept under the new scaling.
+class EmptyBlockTest : public DownloadTest {
+ protected:
+  std::vector<std::string> SimFlags() const override { return {"--empty-block"}; }
+};
+
+TEST_F(EmptyBlockTest, AnEmptyBlockIsNoData) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(1, true, false, false);
+  EXPECT_EQ(Status(), "No data on Channel 1");
+  EXPECT_EQ(NumPoints[1], 0);
+  EXPECT_EQ(Channels[1].LastIndex, -1);
+}
+
+}  // namespace
