@@ -48,7 +48,7 @@ void BM_PlainSocketRead(benchmark::State& state) {
   if (fd < 0) state.SkipWithError("no connection");
   std::vector<char> buf(kBlockBytes + 64);
   const std::string cmd = ":WAVeform:DATA?\n";
-  const size_t header = 2 + std::to_string(kBlockBytes).size();
+  const size_t header = 10;  // "#8" and eight digits of length
   for (auto _ : state) {
     ::send(fd, cmd.data(), cmd.size(), MSG_NOSIGNAL);
     if (!RecvAll(fd, buf.data(), header + kBlockBytes + 1)) {

@@ -31,11 +31,12 @@
 
 namespace {
 
-constexpr int32_t kPoints = 524288;
+constexpr int32_t kAsked = 524288;  // 2^19, what a download asks for
+constexpr int32_t kPoints = 500000;  // what the instrument sends for it
 constexpr int kChannels = 4;
 
 // Every channel on; 100 us/div gives 1,000,000 acquired points at 1 GSa/s,
-// of which a download asks for 2^19.
+// of which a download asks for 2^19 and the instrument sends 500,000.
 const char* const kSetup[] = {":CHANnel1:DISPlay 1", ":CHANnel2:DISPlay 1", ":CHANnel3:DISPlay 1",
                               ":CHANnel4:DISPlay 1", ":TIMebase:SCALe .0001", ":TRIGger:EDGE:SOURce CHANnel1"};
 
@@ -102,9 +103,9 @@ void RawFourBlocks(benchmark::State& state, bool redigitize) {
   if (fd < 0) state.SkipWithError("no connection");
   for (const char* c : kSetup) SendLine(fd, c);
   SendLine(fd, ":WAVeform:POINts:MODE RAW");
-  SendLine(fd, ":WAVeform:POINts " + std::to_string(kPoints));
+  SendLine(fd, ":WAVeform:POINts " + std::to_string(kAsked));
   std::vector<char> buf(kPoints + 64);
-  const size_t block = 2 + std::to_string(kPoints).size() + kPoints + 1;
+  const size_t block = 10 + kPoints + 1;  // "#8", eight digits, the data and its line feed
   SendLine(fd, ":DIGitize");
   for (auto _ : state) {
     if (redigitize) SendLine(fd, ":DIGitize");

@@ -273,6 +273,7 @@ TEST_F(CommandPanelTest, SetFollowsTheView) {
 }
 
 TEST_F(CommandPanelTest, SpectrumViewSetsTheSpanFromTheMegahertzBoxes) {
+  instrument::MathPrefix = ":FUNC1";  // as the tool-bar set-up leaves it for the X3000
   instrument::ScopeView = false;
   instrument::MdiSpectrumOn = false;
   frmKeysight::fraFFT.SetVisible(true);
@@ -295,7 +296,7 @@ TEST_F(CommandPanelTest, SpectrumViewSetsTheSpanFromTheMegahertzBoxes) {
   set->click();
   EXPECT_EQ(display::Cursors[1].SpanCentre, 10e6);
   // Only the span goes out: the command line is not sent in this view.
-  EXPECT_EQ(link.Sent(), (Lines{":FFT:CENTer 10000000", ":FFT:SPAN 2000000"}));
+  EXPECT_EQ(link.Sent(), (Lines{":FUNC1:FFT:CENTer 10000000", ":FUNC1:FFT:SPAN 2000000"}));
 
   // A box that holds no number sets nothing and is named in the status line.
   for (const char* text : {"wide", "2x", "", "1e400"}) {
@@ -315,7 +316,7 @@ TEST_F(CommandPanelTest, SpectrumViewSetsTheSpanFromTheMegahertzBoxes) {
   Retype(Widget<QLineEdit>("txtMHz(0)"), "12,5");
   Retype(Widget<QLineEdit>("txtMHz(1)"), "0,25");
   set->click();
-  EXPECT_EQ(link.Sent(), (Lines{":FFT:CENTer 12500000", ":FFT:SPAN 250000"}));
+  EXPECT_EQ(link.Sent(), (Lines{":FUNC1:FFT:CENTer 12500000", ":FUNC1:FFT:SPAN 250000"}));
   EXPECT_EQ(display::Cursors[1].SpanCentre, 12.5e6);
   EXPECT_NE(frmKeysight::lblScreen.Caption().rfind("FFT: not a number", 0), 0u);
 }

@@ -24,8 +24,8 @@
 #include "display/surfaces.h"
 #include "acquisition/sweep.h"
 #include "instrument/link.h"
-#include "instrument/readback.h"
 #include "instrument/poll.h"
+#include "instrument/readback.h"
 #include "instrument/state.h"
 #include "main_window/toolbar_layout.h"
 #include "main_window/toolbar_setup.h"
@@ -847,3 +847,36 @@ TEST_F(DispatcherTest, AnInstrumentErrorSurvivesTheReadBackAndTheSweep) {
   ClickTo("ID_TOP", 1);
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
 }
+
+namespace {
+
+// A slow first answer: the read-back's probe times out and finds no trigger
+// channel; the tools that act on it send nothing and say why.
+class SlowFirstAnswerTest : public DispatcherTest {
+ protected:
+  void SetUp() override {
+    DispatcherTest::SetUp();
+    link.Stop();
+    link.Start({"--slow-first-ms", "1500"});
+    Connect(true);
+  }
+};
+
+TEST_F(SlowFirstAnswerTest, ToolsNeedingTheTriggerChannelSendNothingWithoutIt) {
+  instrument::ReadScopeState();
+  ASSERT_TRUE(instrument::VisaTimedOut);
+  ASSERT_EQ(instrument::TriggerChannel, 0);
+  instrument::SetVisaTimeout(false, 5000);  // as the next poll does
+  link.Mark();
+  display::Cursors[1].Active = true;
+  display::Cursors[1].YDivisions = 1;
+  for (const char* key : {"ID_VDN", "ID_VUP", "ID_TGL"}) {
+    Click(key);
+    EXPECT_EQ(link.Sent(), Calls{}) << key;
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "No trigger channel known") << key;
+    EXPECT_EQ(Take(), Calls{}) << key;  // no sweep either
+  }
+  EXPECT_TRUE(instrument::Connected);
+}
+
+}  // namespace

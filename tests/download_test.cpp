@@ -256,3 +256,103 @@ TEST_F(DownloadTest, TheArraysGrowWithinASweepAndShrinkAfterAReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A preamble the block cannot be scaled by gives no data, never a wrong time
+// axis; one whose count differs from the block's keeps only what both tell.
+TEST_F(DownloadTest, PreambleAndBlockMustAgree) {
+  struct Case {
+    const char* preamble;  // with the instrument's 1000-byte block
+    int32_t points;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"+1,+0,+1000,+1,+1.0E-06,-5.0E-04,+0,+1.0E-02,+0.0E+00,+128", 0, "No data on Channel 1"},  // WORD
+      {"+4,+0,+1000,+1,+1.0E-06,-5.0E-04,+0,+1.0E-02,+0.0E+00,+128", 0, "No data on Channel 1"},  // ASCii
+      {"+0,+0,+1000,+1,inf,-5.0E-04,+0,+1.0E-02,+0.0E+00,+128", 0, "No data on Channel 1"},
+      {"+0,+0,+1000,+1,+1.0E-06,nan,+0,+1.0E-02,+0.0E+00,+128", 0, "No data on Channel 1"},
+      {"+0,+0,+1000,+1,+1.0E-06,-5.0E-04,+0,+1.0E-02,+1E999,+128", 0, "No data on Channel 1"},
+      {"+0,+0,+1000,+1,+0.0E+00,-5.0E-04,+0,+1.0E-02,+0.0E+00,+128", 0, "No data on Channel 1"},
+      {"+0,+0,+0,+0,+0,+0,+0,+0,+0,+0", 0, "No data on Channel 1"},
+      {"+0,+0,+500,+1,+1.0E-06,-5.0E-04,+0,+1.0E-02,+0.0E+00,+128", 500,
+       "Channel 1: 500 of 1000 points match the preamble"},
+      {"+0,+0,+2000,+1,+1.0E-06,-5.0E-04,+0,+1.0E-02,+0.0E+00,+128", 1000,
+       "Channel 1: 1000 of 2000 points match the preamble"},
+      {"+0,+0,+1000,+1,+1.0E-06,-5.0E-04,+0,+1.0E-02,+0.0E+00,+128", 1000, ""},
+  };
+  Acquire(1000, 1e6, 1e-4);
+  for (const Case& c : cases) {
+    Setup({std::string(":SIMulator:ANSWer :WAVeform:PREamble? ") + c.preamble});
+    DownloadWaveform(1, true, false, false);
+    EXPECT_EQ(NumPoints[1], c.points) << c.preamble;
+    EXPECT_EQ(Status(), c.status) << c.preamble;
+    if (c.points > 0) {  // the time axis of the preamble: 1 us from -0.5 ms
+      EXPECT_EQ(FftLength, c.points - 1) << c.preamble;
+      EXPECT_EQ(Channels[1].LastIndex, c.points - 1) << c.preamble;
+      EXPECT_NEAR(Times[1][static_cast<size_t>(c.points - 1)], -5e-4 + (c.points - 1) * 1e-6, 1e-12) << c.preamble;
+    }
+  }
+}
+
+// The instrument answers a preamble of zeros once after a setting changed:
+// that channel has no data, the others are downloaded as usual.
+class ZeroPreambleTest : public DownloadTest {
+ protected:
+  std::vector<std::string> SimFlags() const override { return {"--zero-preamble"}; }
+};
+
+TEST_F(ZeroPreambleTest, TheChannelAfterASettingChangeHasNoData) {
+  Acquire(1000, 1e6, 1e-4);  // switches channels on: a setting changes
+  DownloadWaveform(2, true, false, false);
+  EXPECT_EQ(Status(), "No data on Channel 2");
+  Mark();
+  DownloadWaveform(2, true, false, false);
+  ASSERT_EQ(NumPoints[2], 1000);
+  Setup({":CHANnel1:SCALe 1"});
+  DownloadWaveform(1, true, false, false);
+  EXPECT_EQ(Status(), "No data on Channel 1");
+  EXPECT_EQ(NumPoints[1], 0);
+  Mark();
+  DownloadWaveform(1, true, false, false);  // only once
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(NumPoints[1], 1000);
+  EXPECT_GT(XIncrement[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A channel that held samples before loses its count when the next preamble
+// comes short: no record is kept beside scaling it was not taken with.
+TEST_F(DownloadTest, AShortPreambleClearsTheCountOfAChannelThatHeldSamples) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(1, true, false, false);
+  ASSERT_EQ(NumPoints[1], 1000);
+  Setup({":SIMulator:ANSWer :WAVeform:PREamble? +0,+0,+1000,+1,+2.0E-06"});
+  DownloadWaveform(1, true, false, false);
+  EXPECT_EQ(Status(), "No data on Channel 1");
+  EXPECT_EQ(NumPoints[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An empty block ("#800000000") under a preamble of 1000 points: no data,
+// and the channel's earlier samples are not kept under the new scaling.
+class EmptyBlockTest : public DownloadTest {
+ protected:
+  std::vector<std::string> SimFlags() const override { return {"--empty-block"}; }
+};
+
+TEST_F(EmptyBlockTest, AnEmptyBlockIsNoData) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(1, true, false, false);
+  EXPECT_EQ(Status(), "No data on Channel 1");
+  EXPECT_EQ(NumPoints[1], 0);
+  EXPECT_EQ(Channels[1].LastIndex, -1);
+}
+
+}  // namespace

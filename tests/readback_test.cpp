@@ -373,3 +373,39 @@ TEST_F(ReadBackTest, TheAnnotation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The link fails at the sweep-mode query (the 15th line of the connection):
+// the read-back ends at its link check, so nothing later is overwritten with
+// the empty answers of a link that is down.
+class ReadBackLinkFailsTest : public ReadBackTest {
+ protected:
+  std::vector<std::string> SimFlags() const override { return {"--drop-after", "15"}; }
+};
+
+TEST_F(ReadBackLinkFailsTest, EndsAtTheLinkCheckWhenTheLinkFailsMidway) {
+  NumChannels = 2;
+  TriggerNoiseReject = true;
+  Channels[1].Inverted = true;
+  Channels[1].Displayed = true;
+  TimebaseReference = "L";
+  auto& bar = frmKeysight::SSActiveToolBars1;
+  bar.SetState("ID_TGNR", 1);
+  bar.SetState("ID_TRL", 1);
+  ReadScopeState();
+  EXPECT_FALSE(Connected);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  const Lines sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), ":TRIGger:SWEep?");
+  EXPECT_TRUE(TriggerNoiseReject);
+  EXPECT_TRUE(Channels[1].Inverted);
+  EXPECT_TRUE(Channels[1].Displayed);
+  EXPECT_EQ(TimebaseReference, "L");
+  EXPECT_EQ(bar.State("ID_TGNR"), 1);
+  EXPECT_EQ(bar.State("ID_TRL"), 1);
+  EXPECT_FALSE(mainwin::ToolbarBusy);
+}
+
+}  // namespace

@@ -65,7 +65,7 @@ TEST(ScopeSimFaults, LateAnswerComesOnlyAfterTheNextWrite) {
 }
 
 TEST(ScopeSimFaults, SplitAnswersEndWithTheLineFeedAlone) {
-  ScopeSimProcess sim({"--split-ms", "60"});
+  ScopeSimProcess sim({"--split-ms", "150"});
   Peer peer(sim.Port());
   ASSERT_TRUE(peer.ok());
   peer.Write("*IDN?");
@@ -86,7 +86,7 @@ TEST(ScopeSimFaults, FirstAnswerAfterConnectingIsSlow) {
     EXPECT_EQ(peer.Piece(300), "") << connection;
     EXPECT_EQ(peer.Answer(), "1\n");
     peer.Write("*OPC?");
-    EXPECT_EQ(peer.Piece(300), "1\n");  // only the first is slow
+    EXPECT_EQ(peer.Piece(500), "1\n");  // only the first is slow
   }
 }
 

@@ -385,4 +385,16 @@ TEST_F(ScopeSimModelTest, BlocksHaveEightDigitHeadersAndImagesTheirDepth) {
   }
 }
 
+// Several program message units on one line, as typed in the command line:
+// a unit without a leading colon continues in the branch of the one before.
+TEST_F(ScopeSimModelTest, UnitsOfOneLineRunInTurn) {
+  SendCommand(":TRIGger:EDGE:LEVel 0.5;:DISPlay:LABel 1");
+  SendCommand(":TRIGger:EDGE:SLOPe NEG;LEVel -0.25");
+  SendCommand(":CHANnel2:LABel \"A;B\";:CHANnel2:DISPlay 1");
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Ask(":DISPlay:LABel?"), "1");
+  EXPECT_EQ(Ask(":TRIGger:EDGE:SLOPe?;LEVel?"), "NEG;-2.50000E-01");
+  EXPECT_EQ(Ask(":CHANnel2:LABel?;*OPC?;:CHANnel2:DISPlay?"), "\"A;B\";1;1");
+}
+
 }  // namespace

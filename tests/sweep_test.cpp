@@ -296,3 +296,53 @@ TEST_F(OfflineSweepTest, ResetDataBuffersMarksEverythingInvalidAndKeepsTheArrays
 }
 
 }  // namespace
+
+namespace {
+
+// A preamble of zeros on one channel (the instrument answers it once after a
+// setting changed): that channel has no data, and the acquisition panel
+// still shows one point count, the other channel's, not two over each other.
+class ZeroPreambleSweepTest : public SweepTest {
+ protected:
+  std::vector<std::string> SimFlags() const override { return {"--zero-preamble"}; }
+};
+
+TEST_F(ZeroPreambleSweepTest, OneChannelWithoutDataLeavesOnePointCount) {
+  Setup({":CHANnel2:DISPlay 1"});  // a setting changes: the next preamble is zeros
+  frmKeysight::picScreen.Resize(1200, 780);
+  frmKeysight::picScreen.ClearCalls();
+  frmKeysight::picScreen.SetRecording(true);
+  ID_Sweep(true);  // channel 2 first, the trigger channel 1 last
+  frmKeysight::picScreen.SetRecording(false);
+  EXPECT_EQ(Status(), "No data on Channel 2");
+  EXPECT_EQ(NumPoints[2], 0);
+  ASSERT_EQ(NumPoints[1], 20000);
+  std::vector<std::string> counts;
+  for (const auto& c : frmKeysight::picScreen.Calls())
+    if (c.kind == platform::PictureCall::Kind::Print && c.text.rfind("OSC:", 0) == 0) counts.push_back(c.text);
+  EXPECT_EQ(counts, std::vector<std::string>{"OSC: 20000 pts"});
+  EXPECT_TRUE(frmKeysight::picScreen.Image().save("/tmp/instrument-zero-preamble.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A quiet time-out that happens during a channel's download (here from a
+// read-back run by a queued event in its yield) ends the sweep after that
+// download: no further channel, no run command, no green lamp.
+TEST_F(SweepTest, ATimeOutDuringADownloadEndsTheSweepThere) {
+  Setup({":CHANnel2:DISPlay 1", ":RUN"});
+  frmKeysight::shaActivity.SetFillColor(0x0000FF);
+  ui.onYield = [] { instrument::VisaTimedOut = true; };
+  ID_Sweep(true);
+  ui.onYield = nullptr;
+  const Lines after = AfterReadBack(Sent());
+  EXPECT_EQ(Count(after, ":WAVeform:SOURce CHANnel2"), 1u);
+  EXPECT_EQ(Count(after, ":WAVeform:SOURce CHANnel1"), 0u);  // the trigger channel is not fetched
+  EXPECT_EQ(Count(after, ":RUN"), 0u);
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0x0000FFu);
+  EXPECT_FALSE(SweepBusy);
+}
+
+}  // namespace

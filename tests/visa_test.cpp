@@ -321,6 +321,9 @@ TEST_F(VisaPair, ReadsBlocksAndNumbers) {
       {"1,2,3,4\n", 2, {1, 2}},
       {"\n", 20, {}},
       {"7,abc,9\n", 20, {7}},
+      {"1,inf,3\n", 20, {1}},  // a list stops at a value that is not a finite number
+      {"1,nan,3\n", 20, {1}},
+      {"2,1e999,3\n", 20, {2}},
   };
   for (const auto& c : numbers) {
     SCOPED_TRACE(c.sent);
@@ -447,3 +450,81 @@ TEST_F(VisaVendor, LibraryFailuresUseItsDescription) {
   EXPECT_THAT(std::string(journal()), HasSubstr("close 1000\n"));
   EXPECT_EQ(visa::OpenSessionCount(), 0);
 }
+
+namespace {
+
+// A socket has no end of message: through a vendor library its reads end at
+// the line feed only with the termination character switched on.
+TEST_F(VisaVendor, SocketSessionsEndReadsAtTheLineFeed) {
+  instrument::VisaAddress = "TCPIP0::127.0.0.1::5025::SOCKET";
+  instrument::OpenInstrument();
+  ASSERT_TRUE(instrument::Connected);
+  EXPECT_EQ(instrument::QueryString("*IDN?"), "FAKEVISA,MODEL 1,0,1.0");
+  EXPECT_EQ(instrument::QueryBlock(":WAVeform:DATA?"), 5);
+  EXPECT_EQ(std::string(instrument::ByteBuffer.begin(), instrument::ByteBuffer.begin() + 5), "he\nlo");
+  EXPECT_TRUE(instrument::Connected);
+  EXPECT_TRUE(ui.boxes.empty());
+  const std::string j = journal();
+  EXPECT_THAT(j, HasSubstr("termchar 2000 10\ntermchar_en 2000 1\n"));
+  EXPECT_THAT(j, Not(HasSubstr("read timed out")));  // no read waited for its count
+}
+
+// What a read hands over together with a time-out is part of the answer; the
+// rest of it, when it comes, is not taken for the next one.
+TEST_F(VisaVendor, BytesThatComeWithATimeOutAreKept) {
+  visa::ViSession rm = 0, vi = 0;
+  ASSERT_EQ(visa::OpenDefaultRM(rm), visa::VI_SUCCESS);
+  ASSERT_EQ(visa::Open(rm, "TCPIP0::127.0.0.1::5025::SOCKET", 0, 1000, vi), visa::VI_SUCCESS);
+  ASSERT_EQ(visa::WriteText(vi, ":SLOW?\n"), visa::VI_SUCCESS);
+  std::string text;
+  EXPECT_EQ(visa::ReadText(vi, text, 256), visa::VI_ERROR_TMO);
+  EXPECT_EQ(text, "PART");
+  ASSERT_EQ(visa::WriteText(vi, "*IDN?\n"), visa::VI_SUCCESS);
+  EXPECT_EQ(visa::ReadText(vi, text, 256), visa::VI_SUCCESS);
+  EXPECT_EQ(text, "FAKEVISA,MODEL 1,0,1.0\n");
+  visa::Close(rm);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole answer owed after a time-out is skipped as the instrument sends
+// it, a block with its line feeds inside included.
+TEST_F(VisaPair, AWholeOwedAnswerIsSkippedEvenWithLineFeedsInside) {
+  OpenPair();
+  std::vector<uint8_t> dest(16, 0);
+  int32_t count = 16;
+  EXPECT_EQ(visa::ReadBlock(vi, dest.data(), count), visa::VI_ERROR_TMO);
+  EXPECT_EQ(Text(), "");  // a second answer owed
+  ASSERT_EQ(visa::WriteText(vi, "Q\n"), visa::VI_SUCCESS);
+  Send("#15a\nb\nc\nSECOND\nANSWER\n");
+  EXPECT_EQ(Text(), "ANSWER\n");
+  EXPECT_EQ(status, visa::VI_SUCCESS);
+}
+
+}  // namespace
+
+namespace {
+
+// After drained error entries the read and write buffers are flushed, and
+// only then.
+TEST_F(VisaVendor, DrainedErrorsAreFollowedByTheFlushes) {
+  instrument::VisaAddress = "GPIB0::7::INSTR";
+  instrument::OpenInstrument();
+  ASSERT_TRUE(instrument::Connected);
+  reinterpret_cast<void (*)()>(::dlsym(dl, "fakevisa_clear"))();
+  instrument::SendCommand(":RUN");
+  instrument::SendCommand(":NO:SUCH");
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "INST Error: -113,\"Undefined header\"");
+  EXPECT_EQ(std::string(journal()),
+            "write :RUN\n"
+            "write :SYSTem:ERRor?\n"
+            "write :NO:SUCH\n"
+            "write :SYSTem:ERRor?\n"
+            "write :SYSTem:ERRor?\n"
+            "flush 1\n"
+            "flush 2\n");
+}
+
+}  // namespace

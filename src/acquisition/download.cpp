@@ -40,6 +40,15 @@ int32_t Count(double v, int32_t limit) {
 
 void NoData(int16_t channel) { instrument::ShowStatus("No data on Channel " + platform::FormatInt(channel)); }
 
+// Format BYTE (0), every scaling value finite and the time step forward.
+bool PreambleUsable() {
+  using instrument::Preamble;
+  if (Preamble[0] != 0) return false;
+  for (size_t i : {2, 4, 5, 7, 8, 9})
+    if (!std::isfinite(Preamble[i])) return false;
+  return Preamble[4] > 0;
+}
+
 }  // namespace
 
 // How many points to ask for: the "Max Bins" length (or the whole acquired
@@ -94,10 +103,14 @@ void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digiti
   NumPoints[ch] = 0;
   SendCommand(":WAVeform:FORMat BYTE");
 
-  // Fewer than ten values would leave another channel's scaling in place.
+  // Fewer than ten values would leave another channel's scaling in place;
+  // only a BYTE record with a finite, forward time step can be scaled (an
+  // instrument between settings answers a preamble of zeros).
   if (QueryNumbers(":WAVeform:PREamble?") < 10) return NoData(channel);
+  if (!PreambleUsable()) return NoData(channel);
   const auto yReference = platform::ToInt32(Preamble[9]);
   if (!yReference) return NoData(channel);
+  const int32_t announced = Count(Preamble[2], kMaxBlockBytes);
   XIncrement[ch] = Preamble[4];
   XOrigin[ch] = Preamble[5];
   YIncrement = Preamble[7];
@@ -112,7 +125,13 @@ void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digiti
     if (recordRateK < SampleRateK * 0.995) SampleRateK = recordRateK;
   }
 
-  const int32_t b = QueryBlock(":WAVeform:DATA?");
+  const int32_t received = QueryBlock(":WAVeform:DATA?");
+  // The preamble and the block must tell the same count: only the samples
+  // both vouch for are kept.
+  const int32_t b = std::min(received, announced);
+  if (b > 0 && received != announced)
+    ShowStatus("Channel " + n + ": " + platform::FormatInt(b) + " of " +
+               platform::FormatInt(std::max(received, announced)) + " points match the preamble");
   auto& info = Channels[ch];
   FftLength = b - 1;
   info.FirstIndex = 0;

@@ -70,6 +70,21 @@ bool GroundMarker(platform::Picture& s, int16_t ch, const instrument::ChannelSta
   return true;
 }
 
+// The channel whose record the panel's point count tells of: the active
+// channel when it holds samples, else the first displayed one that does; 0
+// when none does. Every drawn channel prints the panel at the same place,
+// so only this one prints its count.
+int16_t CountedChannel() {
+  auto holds = [](int c) {
+    return c >= 1 && c <= 4 && instrument::Channels[static_cast<size_t>(c)].Displayed &&
+           acquisition::NumPoints[static_cast<size_t>(c)] > 0;
+  };
+  if (holds(instrument::ActiveChannel)) return instrument::ActiveChannel;
+  for (int16_t c = 1; c <= 4; ++c)
+    if (holds(c)) return c;
+  return 0;
+}
+
 bool TriggerMarks(platform::Picture& s, int16_t ch, const instrument::ChannelState& c) {
   s.SetForeColor(ChannelColor(ch));
   double yT = 0;
@@ -146,7 +161,9 @@ void DrawChannelInfo(int16_t ch, bool timeView) {
   acquisition::FftZeroPadded = false;
   if (timeView) {
     const int32_t np = acquisition::NumPoints[static_cast<size_t>(ch)];
-    centred("OSC: " + platform::FormatInt(np) + " pts", y, false, RedrawPending);
+    const int16_t counted = CountedChannel();
+    centred("OSC: " + platform::FormatInt(np) + " pts", y, false,
+            RedrawPending && (counted == 0 || counted == ch));
   } else {
     acquisition::LengthRuleTexts texts;
     if (!acquisition::RunLengthRule(ch, texts)) return Failed();

@@ -15,6 +15,10 @@ void SetChannelScale(int16_t channel, const std::string& key);
 void SetChannelOffset(int16_t channel, double divisions);
 void SetTriggerSource(int16_t source, bool resweep);
 void SetTriggerLevel(double divisions);
+// True when the trigger channel is one of the instrument's channels; else the
+// status line says there is none (a read-back that failed leaves it 0), and
+// the tool that needs it sends nothing.
+bool TriggerChannelKnown();
 void SetTriggerSlope(const std::string& code);
 void SetTriggerCoupling(const std::string& code);
 void SetTriggerReject(const std::string& code);

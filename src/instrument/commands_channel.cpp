@@ -107,9 +107,15 @@ void SetTriggerSource(int16_t source, bool resweep) {
   if (resweep) acquisition::ID_Sweep(true);
 }
 
+bool TriggerChannelKnown() {
+  if (TriggerChannel >= 1 && TriggerChannel <= NumChannels && TriggerChannel <= 4) return true;
+  ShowStatus("No trigger channel known");
+  return false;
+}
+
 void SetTriggerLevel(double divisions) {
   if (!(divisions >= -4 && divisions <= 4)) return;
-  if (TriggerChannel < 1 || TriggerChannel > 4) return;
+  if (!TriggerChannelKnown()) return;
   const double volts = -divisions * Channels[static_cast<size_t>(TriggerChannel)].Scale;
   SendCommand(":TRIGger:EDGE:LEVel " + FormatNumber(volts));
   acquisition::ID_Sweep(true);

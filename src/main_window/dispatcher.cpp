@@ -361,6 +361,7 @@ void SSActiveToolBars1_ToolDropDown(Tool& tool, int x, int y) {
 }
 
 void StepVScale(int16_t delta) {
+  if (!instrument::TriggerChannelKnown()) return;
   int index = mainwin::VScaleIndex + delta;
   const int last = static_cast<int>(mainwin::VScaleTable.size()) - 1;
   index = index < 0 ? 0 : (index > last ? last : index);

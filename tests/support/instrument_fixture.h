@@ -19,11 +19,14 @@ class InstrumentTest : public ScopeSimTest {
     ScopeSimTest::SetUp();
     mainwin::LoadToolbarLayout(frmKeysight::SSActiveToolBars1);
     platform::SaveSetting("Veltrane", "Setup", "Channels", "4");
-    Connect();
+    Connect(SimFlags());
     ASSERT_TRUE(instrument::Connected);
     mainwin::SetToolbar();  // the lists and the volts/div steps
     Mark();
   }
+
+  // The simulator's flags (field troubles) for this fixture.
+  virtual std::vector<std::string> SimFlags() const { return {}; }
 
   // Sends set-up lines to the instrument and forgets them.
   void Setup(const Lines& lines) {

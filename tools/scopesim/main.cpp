@@ -12,7 +12,9 @@
 //     header pattern in the long mixed-case form (":TRIGger:EDGE:SLOPe",
 //     "CHANnel#" for a numbered keyword, "[:SOURce]" for an optional one, a
 //     trailing '?' for the query) and a handler that reads or changes the
-//     state and fills the Response (Text or Block). Unknown headers queue
+//     state and fills the Response (Text or Block, always with the "#8"
+//     header). Headers and keyword parameters match in their short and
+//     long forms only, as on the instrument; unknown headers queue
 //     -113,"Undefined header" by themselves.
 //   - Delivery faults belong to the Session (session.h), which every
 //     transport feeds, not to the model; faults in the instrument's own

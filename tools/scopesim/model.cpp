@@ -143,7 +143,61 @@ Instrument::Instrument() : table_(BuildTable()) {
   };
 }
 
+namespace {
+
+// The program message units of a line: split at ';' outside quoted strings.
+std::vector<std::string> Units(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  char quote = 0;
+  for (char c : line) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      out.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  out.push_back(cur);
+  return out;
+}
+
+}  // namespace
+
+// A line may hold several units: a unit without a leading ':' continues in
+// the branch of the previous one (":TRIG:EDGE:SLOP POS;LEV 0.5"); the
+// answers of the queries among them go back as one line, joined by ';'.
 Response Instrument::Handle(const std::string& line) {
+  std::vector<std::string> units = Units(line);
+  if (units.size() == 1) return HandleUnit(line);
+  Response joined;
+  std::string branch;
+  std::string texts;
+  for (std::string unit : units) {
+    size_t b = unit.find_first_not_of(" \t");
+    if (b == std::string::npos) continue;
+    unit.erase(0, b);
+    if (unit[0] != ':' && unit[0] != '*' && !branch.empty()) unit = branch + unit;
+    if (unit[0] == ':') {
+      std::string header = unit.substr(0, unit.find_first_of(" \t"));
+      branch = header.substr(0, header.rfind(':') + 1);
+    }
+    Response r = HandleUnit(unit);
+    if (r.kind == Response::Kind::None) continue;
+    std::string t = r.bytes;
+    if (!t.empty() && t.back() == '\n') t.pop_back();
+    texts += (joined.kind == Response::Kind::None ? "" : ";") + t;
+    joined.kind = Response::Kind::Text;
+  }
+  if (joined.kind == Response::Kind::Text) joined.bytes = texts + "\n";
+  return joined;
+}
+
+Response Instrument::HandleUnit(const std::string& line) {
   Response r;
   Request q = SplitLine(line);
   if (q.header.empty()) return r;

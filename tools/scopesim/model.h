@@ -81,6 +81,7 @@ class Instrument {
   Response Handle(const std::string& line);
 
  private:
+  Response HandleUnit(const std::string& line);
   SimState state_;
   std::vector<Command> table_;
 };

@@ -15,7 +15,8 @@ class Channel {
   // Writes all n bytes within the time-out.
   virtual ViStatus Write(const uint8_t* data, size_t n) = 0;
   // Waits up to the time-out for at least one byte and returns what is there
-  // (at most max). VI_ERROR_TMO when nothing came.
+  // (at most max). VI_ERROR_TMO when nothing came; got may still count bytes
+  // that came with the time-out.
   virtual ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) = 0;
   // Returns bytes that have already arrived (got 0 when none); never waits.
   // A lost peer is reported here already.
@@ -23,6 +24,9 @@ class Channel {
   // Told before the next write when a read was cut short by a time-out: a
   // device with its own output queue clears it and returns true.
   virtual bool AnswerInterrupted() { return false; }
+  // An answer a read gave up on still arrives later, in the byte stream
+  // before the next answer (a socket; a message-based device drops it).
+  virtual bool DeliversLateAnswers() const { return true; }
   virtual ViStatus SetTimeout(uint32_t ms) = 0;
   virtual ViStatus Flush(uint16_t /*mask*/) { return VI_SUCCESS; }
   virtual ViStatus StatusDesc(ViStatus /*status*/, std::string& /*desc*/) { return VI_ERROR_INV_OBJECT; }

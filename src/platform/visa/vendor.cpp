@@ -18,7 +18,8 @@ bool Bind(void* dl, const char* name, Fn& fn) {
 
 class VendorChannel : public Channel {
  public:
-  VendorChannel(std::shared_ptr<VendorLibrary> lib, VendorLibrary::Handle vi) : lib_(std::move(lib)), vi_(vi) {}
+  VendorChannel(std::shared_ptr<VendorLibrary> lib, VendorLibrary::Handle vi, bool socket)
+      : lib_(std::move(lib)), vi_(vi), socket_(socket) {}
 
   ViStatus Write(const uint8_t* data, size_t n) override {
     size_t done = 0;
@@ -52,11 +53,13 @@ class VendorChannel : public Channel {
     return VI_SUCCESS;
   }
 
-  // What the library has taken in of the late answer goes.
+  // What the library has taken in of the late answer goes; on a socket the
+  // late answer is left to come and is dropped as it does.
   bool AnswerInterrupted() override {
-    lib_->viFlush(vi_, VI_READ_BUF_DISCARD | VI_IO_IN_BUF_DISCARD);
+    if (!socket_) lib_->viFlush(vi_, VI_READ_BUF_DISCARD | VI_IO_IN_BUF_DISCARD);
     return false;
   }
+  bool DeliversLateAnswers() const override { return socket_; }
 
   ViStatus SetTimeout(uint32_t ms) override { return lib_->viSetAttribute(vi_, VI_ATTR_TMO_VALUE, ms); }
   ViStatus Flush(uint16_t mask) override { return lib_->viFlush(vi_, mask); }
@@ -71,6 +74,7 @@ class VendorChannel : public Channel {
  private:
   std::shared_ptr<VendorLibrary> lib_;
   VendorLibrary::Handle vi_;
+  bool socket_;
 };
 
 }  // namespace
@@ -95,8 +99,9 @@ std::shared_ptr<VendorLibrary> LoadVendorLibrary(const std::vector<std::string>&
   return nullptr;
 }
 
-std::unique_ptr<Channel> MakeVendorChannel(std::shared_ptr<VendorLibrary> lib, VendorLibrary::Handle vi) {
-  return std::make_unique<VendorChannel>(std::move(lib), vi);
+std::unique_ptr<Channel> MakeVendorChannel(std::shared_ptr<VendorLibrary> lib, VendorLibrary::Handle vi,
+                                           bool socket) {
+  return std::make_unique<VendorChannel>(std::move(lib), vi, socket);
 }
 
 }  // namespace platform::visa

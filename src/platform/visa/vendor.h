@@ -34,7 +34,9 @@ struct VendorLibrary {
 // The first candidate that loads and exports every function; nullptr if none.
 std::shared_ptr<VendorLibrary> LoadVendorLibrary(const std::vector<std::string>& candidates);
 
-// An instrument session of the vendor library (not closed by the channel).
-std::unique_ptr<Channel> MakeVendorChannel(std::shared_ptr<VendorLibrary> lib, VendorLibrary::Handle vi);
+// An instrument session of the vendor library (not closed by the channel);
+// socket tells it is a raw socket resource, whose late answers still come.
+std::unique_ptr<Channel> MakeVendorChannel(std::shared_ptr<VendorLibrary> lib, VendorLibrary::Handle vi,
+                                           bool socket);
 
 }  // namespace platform::visa

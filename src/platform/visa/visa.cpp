@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,6 +27,82 @@ constexpr size_t kReadChunk = 65536;
 constexpr uint64_t kMaxLineBytes = 64ull << 20;
 constexpr size_t kNumberLineChars = 65536;
 
+// What the instrument still owes of answers that reads gave up on: the rest
+// of the one begun (a line to its line feed, or a block's header, bytes and
+// line feed) and then whole answers it has not started yet. Every byte that
+// arrives before the next answer is passed through here first.
+struct OwedAnswers {
+  enum class Part { None, Start, Line, Count, Digits, Data, End } part = Part::None;
+  uint64_t whole = 0;  // answers not yet begun, after the current part
+  int digits = 0;      // header digits still to come
+  uint64_t left = 0;   // the block's length so far, then its bytes still to come
+
+  bool Any() const { return part != Part::None || whole > 0; }
+
+  // Takes the bytes of owed answers from the front of p; returns how many.
+  size_t Take(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+      if (part == Part::None) {
+        if (whole == 0) break;
+        --whole;
+        part = Part::Start;
+      }
+      const uint8_t b = p[i];
+      switch (part) {
+        case Part::Start:
+          if (b == ' ' || b == '\t' || b == '\r') {
+            ++i;
+          } else if (b == '#') {
+            ++i;
+            part = Part::Count;
+          } else {
+            part = Part::Line;
+          }
+          break;
+        case Part::Line: {
+          const void* lf = std::memchr(p + i, '\n', n - i);
+          i = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - p) + 1 : n;
+          if (lf) part = Part::None;
+          break;
+        }
+        case Part::Count:
+          ++i;
+          if (b > '0' && b <= '9') {
+            digits = b - '0';
+            left = 0;
+            part = Part::Digits;
+          } else {
+            part = b == '\n' ? Part::None : Part::Line;  // indefinite or malformed: to the line feed
+          }
+          break;
+        case Part::Digits:
+          ++i;
+          if (b < '0' || b > '9') {
+            part = b == '\n' ? Part::None : Part::Line;
+          } else {
+            left = left * 10 + static_cast<uint64_t>(b - '0');
+            if (--digits == 0) part = left > 0 ? Part::Data : Part::End;
+          }
+          break;
+        case Part::Data: {
+          const auto t = static_cast<size_t>(std::min<uint64_t>(left, n - i));
+          i += t;
+          left -= t;
+          if (left == 0) part = Part::End;
+          break;
+        }
+        case Part::End:
+          if (b == '\n') ++i;
+          part = Part::None;
+          break;
+        case Part::None: break;
+      }
+    }
+    return i;
+  }
+};
+
 struct Session {
   bool isRM = false;
   ViSession parent = 0;
@@ -37,11 +114,12 @@ struct Session {
   // Bytes received and not yet taken by a read.
   std::vector<uint8_t> buf;
   size_t pos = 0, len = 0;
-  // What is left of an answer that a read could not finish: the rest of a
-  // line (through its line feed) or a number of block bytes.
-  enum class Rest { None, Line, Bytes } rest = Rest::None;
-  uint64_t restBytes = 0;
+  // What the instrument still owes of answers that reads gave up on.
+  OwedAnswers owed;
   bool timedOut = false;  // a read gave up since the last write
+  // The channel handed over bytes together with a time-out: the next wait
+  // that finds nothing new fails at once.
+  bool timeoutAfterBytes = false;
 
   // Detail of the last failure, added to its description.
   ViStatus lastStatus = VI_SUCCESS;
@@ -59,8 +137,17 @@ struct Session {
     if (pos < len) return VI_SUCCESS;
     if (buf.size() < kReadChunk) buf.resize(kReadChunk);
     pos = len = 0;
+    if (timeoutAfterBytes) {
+      timeoutAfterBytes = false;
+      timedOut = true;
+      return VI_ERROR_TMO;
+    }
     size_t got = 0;
     ViStatus s = ch->ReadSome(buf.data(), buf.size(), got);
+    if (s == VI_ERROR_TMO && got > 0) {
+      timeoutAfterBytes = true;
+      s = VI_SUCCESS;
+    }
     if (s < 0) {
       if (s == VI_ERROR_TMO) timedOut = true;
       return s;
@@ -69,17 +156,11 @@ struct Session {
     return VI_SUCCESS;
   }
 
-  // Bytes known to belong to the rest of an interrupted answer go here.
-  void Dropped(const uint8_t* p, size_t n) {
-    if (rest == Rest::Line && std::memchr(p, '\n', n)) rest = Rest::None;
-    if (rest == Rest::Bytes) {
-      if (n >= restBytes) {
-        rest = Rest::None;
-        restBytes = 0;
-      } else {
-        restBytes -= n;
-      }
-    }
+  // A read gave up. When nothing of its answer had come, the whole answer
+  // is still owed on a channel that delivers late answers: it must never be
+  // taken for the answer to a later command.
+  void GaveUp(uint64_t taken) {
+    if (taken == 0 && ch->DeliversLateAnswers()) ++owed.whole;
   }
 
   // Reads up to and including the next line feed, handing every piece to
@@ -101,21 +182,12 @@ struct Session {
     }
   }
 
-  // Drops what is left of an interrupted answer before a new read.
+  // Drops what is owed of earlier answers before a new read, waiting for it.
   ViStatus DropRest() {
-    while (rest == Rest::Line) {
-      uint64_t total = 0;
-      ViStatus s = ReadLine([](const uint8_t*, size_t) {}, total);
-      if (s < 0) return s;
-      rest = Rest::None;
-    }
-    while (rest == Rest::Bytes) {
+    while (owed.Any()) {
       ViStatus s = Fill();
       if (s < 0) return s;
-      size_t take = static_cast<size_t>(std::min<uint64_t>(Buffered(), restBytes));
-      pos += take;
-      Dropped(buf.data(), take);
-      if (restBytes == 0) rest = Rest::None;
+      pos += owed.Take(buf.data() + pos, Buffered());
     }
     return VI_SUCCESS;
   }
@@ -123,11 +195,12 @@ struct Session {
   // Before a write: nothing that arrived unasked may pass for the answer to
   // the new command.
   ViStatus DiscardInput() {
-    Dropped(buf.data() + pos, Buffered());
+    owed.Take(buf.data() + pos, Buffered());
     pos = len = 0;
+    timeoutAfterBytes = false;
     if (timedOut) {
       timedOut = false;
-      if (ch->AnswerInterrupted()) rest = Rest::None;
+      if (ch->AnswerInterrupted()) owed = OwedAnswers{};
     }
     // Bounded, so an instrument that never stops talking cannot hold us.
     uint8_t scratch[16384];
@@ -136,7 +209,7 @@ struct Session {
       ViStatus s = ch->ReadAvailable(scratch, sizeof scratch, got);
       if (s < 0) return s;
       if (got == 0) break;
-      Dropped(scratch, got);
+      owed.Take(scratch, got);
       dropped += got;
     }
     return VI_SUCCESS;
@@ -308,9 +381,20 @@ ViStatus Open(ViSession rm, const std::string& resource, uint32_t accessMode, ui
     VendorLibrary::Handle native = 0;
     st = r->lib->viOpen(r->native, resource.c_str(), accessMode, openTimeoutMs, &native);
     if (st < 0) return st;
+    // A socket has no end-of-message of its own: without the termination
+    // character a vendor library reads until its count or its time-out.
+    const bool socket = ParseResource(resource).kind == ResourceKind::TcpipSocket;
+    if (socket) {
+      ViStatus t = r->lib->viSetAttribute(native, VI_ATTR_TERMCHAR, '\n');
+      if (t >= 0) t = r->lib->viSetAttribute(native, VI_ATTR_TERMCHAR_EN, 1);
+      if (t < 0) {
+        r->lib->viClose(native);
+        return t;
+      }
+    }
     s->lib = r->lib;
     s->native = native;
-    s->ch = MakeVendorChannel(r->lib, native);
+    s->ch = MakeVendorChannel(r->lib, native, socket);
   } else {
     st = OpenBuiltin(*r, resource, openTimeoutMs, s->ch);
     if (st < 0) return st;
@@ -398,15 +482,18 @@ ViStatus ReadText(ViSession session, std::string& text, size_t maxChars) {
   Session* s = FindInstr(session);
   if (!s) return VI_ERROR_INV_OBJECT;
   ViStatus st = s->DropRest();
-  if (st < 0) return st;
   uint64_t total = 0;
-  st = s->ReadLine(
-      [&](const uint8_t* p, size_t n) {
-        size_t room = maxChars - text.size();
-        text.append(reinterpret_cast<const char*>(p), std::min(room, n));
-      },
-      total);
-  if (st < 0 && total > 0) s->rest = Session::Rest::Line;
+  if (st >= 0)
+    st = s->ReadLine(
+        [&](const uint8_t* p, size_t n) {
+          size_t room = maxChars - text.size();
+          text.append(reinterpret_cast<const char*>(p), std::min(room, n));
+        },
+        total);
+  if (st < 0) {
+    if (total > 0) s->owed.part = OwedAnswers::Part::Line;
+    s->GaveUp(total);
+  }
   return st;
 }
 
@@ -427,7 +514,7 @@ ViStatus ReadDoubles(ViSession session, double* dest, int32_t& count) {
     if (field[0] == '+') field.erase(0, 1);
     double v = 0;
     auto [p, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
-    if (ec != std::errc() || p != field.data() + field.size()) break;
+    if (ec != std::errc() || p != field.data() + field.size() || !std::isfinite(v)) break;
     dest[count++] = v;
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -440,8 +527,20 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
   count = 0;
   Session* s = FindInstr(session);
   if (!s) return VI_ERROR_INV_OBJECT;
+  using Part = OwedAnswers::Part;
+  // A read that gives up leaves the rest of its answer owed.
+  auto gaveUp = [&](ViStatus st, Part part, int digits = 0, uint64_t left = 0) {
+    if (part == Part::None) {
+      s->GaveUp(0);
+    } else {
+      s->owed.part = part;
+      s->owed.digits = digits;
+      s->owed.left = left;
+    }
+    return st;
+  };
   ViStatus st = s->DropRest();
-  if (st < 0) return st;
+  if (st < 0) return gaveUp(st, Part::None);
 
   auto next = [&](uint8_t& b) {
     ViStatus r = s->Fill();
@@ -450,15 +549,15 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
   };
   // A malformed header: drop the rest of its line.
   auto malformed = [&](uint8_t b) {
-    s->rest = b == '\n' ? Session::Rest::None : Session::Rest::Line;
+    if (b != '\n') s->owed.part = Part::Line;
     return s->Fail(VI_ERROR_INV_FMT, "no data block in the answer");
   };
   uint8_t b = 0;
   do {
-    if ((st = next(b)) < 0) return st;
+    if ((st = next(b)) < 0) return gaveUp(st, Part::None);
   } while (b == ' ' || b == '\t');
   if (b != '#') return malformed(b);
-  if ((st = next(b)) < 0) return st;
+  if ((st = next(b)) < 0) return gaveUp(st, Part::Count);
   if (b < '0' || b > '9') return malformed(b);
   int digits = b - '0';
 
@@ -471,10 +570,7 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
           stored += keep;
         },
         total);
-    if (st < 0) {
-      s->rest = Session::Rest::Line;
-      return st;
-    }
+    if (st < 0) return gaveUp(st, Part::Line);
     if (total > 0 && stored == total) --stored;  // the line feed is not data
     if (total - 1 > room) return s->Fail(VI_ERROR_USER_BUF, std::to_string(total - 1) + " bytes");
     count = static_cast<int32_t>(stored);
@@ -483,20 +579,16 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
 
   uint64_t length = 0;
   for (int i = 0; i < digits; ++i) {
-    if ((st = next(b)) < 0) {
-      s->rest = Session::Rest::Line;
-      return st;
-    }
+    if ((st = next(b)) < 0) return gaveUp(st, Part::Digits, digits - i, length);
     if (b < '0' || b > '9') return malformed(b);
     length = length * 10 + static_cast<uint64_t>(b - '0');
   }
 
   if (length > room) {
     // Read the whole block and drop it, so the next answer starts clean.
-    s->rest = Session::Rest::Bytes;
-    s->restBytes = length;
+    s->owed.part = Part::Data;
+    s->owed.left = length;
     if ((st = s->DropRest()) < 0) return st;
-    if (s->Fill() >= 0 && s->buf[s->pos] == '\n') ++s->pos;
     return s->Fail(VI_ERROR_USER_BUF, std::to_string(length) + " bytes for room of " + std::to_string(room));
   }
 
@@ -506,14 +598,17 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
   while (done < length) {
     size_t got = 0;
     st = s->ch->ReadSome(dest + done, static_cast<size_t>(length - done), got);
+    done += std::min<uint64_t>(got, length - done);  // kept also when a time-out came with them
     if (st < 0) {
       if (st == VI_ERROR_TMO) s->timedOut = true;
-      s->rest = Session::Rest::Bytes;
-      s->restBytes = length - done + 1;  // and the line feed
+      if (done == length) {  // all of it came, the line feed is still to come
+        s->owed.part = Part::End;
+        count = static_cast<int32_t>(length);
+        return VI_SUCCESS;
+      }
       count = static_cast<int32_t>(done);
-      return st;
+      return gaveUp(st, Part::Data, 0, length - done);
     }
-    done += got;
   }
   count = static_cast<int32_t>(length);
   // The line feed that ends the answer; anything else stays for the discard.

@@ -12,9 +12,10 @@
 // to open without one; a malformed resource fails naming the form expected.
 //
 // Time-outs are real: a read waits at most the session's time-out for the
-// next byte. Before every write whatever the instrument sent unasked (the rest
-// of an answer that timed out or was cut short) is dropped, so it is never
-// taken as the answer to the new command.
+// next byte. An answer a read gave up on (wholly or in part) is still owed:
+// on a socket it comes later, before the write of the next command or after
+// it, and is dropped as it arrives, so it is never taken as the answer to a
+// later command. Whatever else arrives unasked is dropped before a write.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +49,8 @@ inline constexpr ViStatus VI_ERROR_LIBRARY_NFOUND = StatusOf(0xBFFF009Eu);
 inline constexpr ViStatus VI_ERROR_CONN_LOST = StatusOf(0xBFFF00A6u);
 
 inline constexpr uint32_t VI_ATTR_TMO_VALUE = 0x3FFF001Au;
+inline constexpr uint32_t VI_ATTR_TERMCHAR = 0x3FFF0018u;
+inline constexpr uint32_t VI_ATTR_TERMCHAR_EN = 0x3FFF0038u;
 inline constexpr uint32_t VI_TMO_IMMEDIATE = 0;
 inline constexpr uint32_t VI_TMO_INFINITE = 0xFFFFFFFFu;
 
