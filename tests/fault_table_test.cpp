@@ -90,12 +90,7 @@ class FaultTable : public ScopeSimTest, public ::testing::WithParamInterface<Cas
     acquisition::FourierAlgo = 2;
     instrument::MathPrefix = ":FUNC";
     frmKeysight::picScreen.Resize(1200, 780);
-    auto& bar = frmKeysight::SSActiveToolBars1;
-    platform::Tool bins;
-    bins.ID = "ID_Bins";
-    bins.Kind = platform::ToolKind::Combo;
-    for (int i = 0; i < 12; ++i) bins.ComboItems.push_back(std::to_string(256 << i));
-    bar.Add(bins);
+    AddBinsTool();
     AddLinkTools();
   }
   QTemporaryDir folder;
