@@ -112,6 +112,7 @@ TEST_P(FaultTable, OneClearReportAndNoLongerWaitThanOneTimeOut) {
   }
   frmKeysight::lblScreen.SetCaption("");
 
+  const auto settingsBefore = settings->values;
   const auto start = std::chrono::steady_clock::now();
   switch (c.road) {
     case Road::Sweep: acquisition::ID_Sweep(true); break;
@@ -124,6 +125,11 @@ TEST_P(FaultTable, OneClearReportAndNoLongerWaitThanOneTimeOut) {
 
   std::string boxes;
   for (const auto& b : ui.boxes) boxes += "[" + b.text + "]";
+  // Settings stay as they were; a link that went down saves the two
+  // channels the rebuilt tool bar starts from.
+  auto settingsWant = settingsBefore;
+  if (!c.linkUp) settingsWant[{"Veltrane", "Setup", "Channels"}] = "2";
+  EXPECT_TRUE(settings->values == settingsWant);
   // At most one box for one failure, and the right one.
   EXPECT_EQ(boxes, c.box == kNone ? std::string() : "[" + std::string(TextOf(c.box)) + "]");
   EXPECT_EQ(instrument::Connected, c.linkUp);
