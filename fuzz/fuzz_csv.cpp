@@ -41,11 +41,6 @@ Record Held() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::Init(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Fresh f;
   const std::string in = fuzz::WriteFile("in.csv", std::string_view(reinterpret_cast<const char*>(data), size));

@@ -40,11 +40,6 @@ enum Road : uint8_t {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::Init(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   fuzz::Fresh f;
@@ -102,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case kRoads:
       break;
   }
+  // One failure, one message box, whatever the answers were.
+  std::string boxes;
+  for (const auto& b : f.ui.boxes) boxes += "[" + b.text + "]";
+  fuzz::Check(f.ui.boxes.size() <= 1, "more than one message box: " + boxes);
   if (instrument::Connected) instrument::CloseInstrument();
   return 0;
 }

@@ -62,3 +62,9 @@ void Fail(const std::string& what) {
 }
 
 }  // namespace fuzz
+
+// libFuzzer calls this once before the first input, for every target.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::Init(argc, argv);
+  return 0;
+}

@@ -13,7 +13,7 @@
 
 namespace fuzz {
 
-// Once per process (from LLVMFuzzerInitialize).
+// Once per process (LLVMFuzzerInitialize, defined with it, calls it).
 void Init(int* argc, char*** argv);
 
 // For one input: every piece of shared state as at program start, settings

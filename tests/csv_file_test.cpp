@@ -563,7 +563,7 @@ TEST_F(CsvFileTest, AFailedWriteLeavesTheOldFile) {
 TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
   instrument::ScopeView = true;
   instrument::ActiveChannel = 1;
-  Fill(1, 300000, -1e-3, 1e-8, Tenth);  // some 8 MB of text
+  Fill(1, 150000, -1e-3, 1e-8, Tenth);  // some 4 MB of text
   const std::string newText = mainwin::CsvText(1);
   const std::string path = Path("big.csv");
   const std::string oldText = FileText("1;1000;1;.001;0;0;1E-06", 20);

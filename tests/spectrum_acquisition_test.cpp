@@ -108,11 +108,7 @@ class SpectrumAcquisitionTest : public ScopeSimTest {
     frmKeysight::picScreen.Resize(1200, 780);
     // The tools the acquisition sets, each click recorded with the bracket.
     auto& bar = frmKeysight::SSActiveToolBars1;
-    platform::Tool bins;
-    bins.ID = "ID_Bins";
-    bins.Kind = platform::ToolKind::Combo;
-    for (int i = 0; i < 12; ++i) bins.ComboItems.push_back(std::to_string(256 << i));
-    bar.Add(bins);
+    AddBinsTool();
     platform::Tool mdi;
     mdi.ID = "ID_MDI";
     mdi.Kind = platform::ToolKind::Toggle;

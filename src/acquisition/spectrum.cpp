@@ -62,8 +62,10 @@ void ShowWholeSpectrum(int32_t n) {
 void ClearScreenPicture() { frmKeysight::picScreen.SetPicture(frmKeysight::nullImg.Image()); }
 
 // One averaging pass on the instrument: a fresh single-channel acquisition,
-// its read-out (which fixes the length and engine) and the transform.
-void MeasurePass(int16_t ch, int32_t k) {
+// its read-out (which fixes the length and engine) and the transform. False
+// when the link went down on the way: the link's own message has told the
+// user, and there is nothing to analyse.
+bool MeasurePass(int16_t ch, int32_t k) {
   AvgPass = static_cast<int16_t>(k);
   frmKeysight::lblAVGCount.SetCaption(platform::FormatInt(k));
   platform::DoEvents();
@@ -71,6 +73,7 @@ void MeasurePass(int16_t ch, int32_t k) {
   Step([ch] { instrument::SetTriggerSource(ch, false); });
   Step([] { display::DrawScreen(true, false); });
   Step([ch] { DownloadWaveform(ch, false, true, false); });
+  if (!instrument::Connected) return false;
   Step([ch] { display::DrawTrace(ch, false, false); });
   // The span survives a repeat of the same channel, rate and length.
   if (ch != LastFftChannel || SampleRateK != LastFftSampleRateK || FftLength != LastFftLength) {
@@ -80,13 +83,13 @@ void MeasurePass(int16_t ch, int32_t k) {
   LastFftLength = FftLength;
   LastFftChannel = ch;
   Step([ch] { ComputeSpectrum(ch, 1); });
+  return true;
 }
 
 void MeasureOnInstrument(int16_t ch) {
   Step(ClearScreenPicture);
   for (int32_t k = 1; k <= AverageCount; ++k) {
-    if (DftAbort) break;
-    MeasurePass(ch, k);
+    if (DftAbort || !MeasurePass(ch, k)) break;
   }
   // The instrument's own FFT on the analysed channel, so its screen shows
   // the same analysis.

@@ -207,8 +207,11 @@ void CheckInstrumentErrors() {
     std::string entry;
     if (ReadErrorEntry(entry)) {
       int entries = 0;
+      std::string last;
       while (platform::LeadingNumber(entry) != 0) {
-        collected += "INST Error: " + entry;
+        // A flood of one error (a queue overflow) is told once.
+        if (entry != last) collected += "INST Error: " + entry;
+        last = entry;
         if (++entries >= kMaxErrorEntries) break;
         if (!ReadErrorEntry(entry)) break;
       }

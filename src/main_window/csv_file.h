@@ -4,7 +4,9 @@
 // The file: ASCII text, lines ended by CR LF, fields separated by ";".
 // Line 1 holds seven numbers: channel, sample rate (Sa/s), V/div, s/div,
 // offset (V), time of sample 0 (s), time between samples (s). Every further
-// line is one sample: its time (fixed point, nine decimals) and its voltage.
+// line is one sample: its time (fixed point, nine decimals; a time too long
+// for a 64-character field in the exponent form) and its voltage. Every number
+// is written with the digits it takes to read back as the same value.
 // Other programs and older files rely on this layout; keep it as it is.
 #include <array>
 #include <cstdint>

@@ -50,14 +50,24 @@ std::string FormatDigits(double v, int digits) {
 std::string FormatNumber(double v) { return FormatDigits(v, 15); }
 
 std::string FormatNumberExact(double v) {
-  std::string s;
-  for (int digits = 15; digits <= 17; ++digits) {
-    s = FormatDigits(v, digits);
-    double back = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), back);
-    if (r.ec == std::errc() && back == v) break;
-  }
-  return s;  // 17 digits always read back (non-finite values give "0")
+  if (!std::isfinite(v) || v == 0.0) return "0";
+  // The shortest digits that read back as v; 15 or fewer are exactly what
+  // FormatNumber writes.
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const std::string sci(buf, r.ptr);
+  const size_t e = sci.find('e');
+  size_t digits = 0;
+  for (size_t i = 0; i < e; ++i) digits += sci[i] >= '0' && sci[i] <= '9';
+  if (digits <= 15) return FormatNumber(v);
+  // 16 or 17 digits, laid out as FormatNumber lays them out.
+  const double a = std::fabs(v);
+  if (a < 1e-4 || a >= 1e15) return sci.substr(0, e) + "E" + sci.substr(e + 1);
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  std::string s(buf, r.ptr);
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+  return s;
 }
 
 std::string FormatInt(int64_t v) { return std::to_string(v); }

@@ -46,6 +46,14 @@ class ScopeSimTest : public StateTest {
     }
     bar.onToolClick = [this](platform::Tool& t) { clicks.push_back({t.ID, mainwin::ToolbarBusy}); };
   }
+  // The transform-length list (256 .. 524288 points) a spectrum sets.
+  static void AddBinsTool() {
+    platform::Tool bins;
+    bins.ID = "ID_Bins";
+    bins.Kind = platform::ToolKind::Combo;
+    for (int i = 0; i < 12; ++i) bins.ComboItems.push_back(std::to_string(256 << i));
+    frmKeysight::SSActiveToolBars1.Add(bins);
+  }
   int32_t ToolState(const std::string& key) const { return frmKeysight::SSActiveToolBars1.State(key); }
 
   struct Click {
