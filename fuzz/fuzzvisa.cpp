@@ -41,9 +41,9 @@ bool g_firstAnswer = true;
 
 bool RecordOpen() {
   if (g_sock >= 0) return true;
-  const char* spec = std::getenv("FUZZVISA_RECORD");
-  if (!spec) return false;
-  const std::string s = spec;
+  const char* where = std::getenv("FUZZVISA_RECORD");
+  if (!where) return false;
+  const std::string s = where;
   const size_t colon = s.find(':');
   if (colon == std::string::npos) return false;
   g_recordFile = s.substr(colon + 1);
