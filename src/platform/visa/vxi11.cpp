@@ -399,7 +399,6 @@ class Vxi11Channel : public MessageChannel {
   }
 
  private:
-  // A call without its reply leaves the device in an unknown state.
   ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
     return Checked(rpc_->Call(proc, args, results, budget));
   }
