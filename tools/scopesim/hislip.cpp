@@ -60,7 +60,7 @@ bool SendMessage(int fd, uint8_t type, uint8_t control, uint32_t param, const ui
   uint8_t h[kHeader] = {'H', 'S', type, control};
   for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<uint8_t>(param >> (24 - 8 * i));
   for (int i = 0; i < 8; ++i) h[8 + i] = static_cast<uint8_t>(static_cast<uint64_t>(n) >> (56 - 8 * i));
-  return SendBytes(fd, h, kHeader, n > 0) && SendBytes(fd, p, n);
+  return SendBytes(fd, {{h, kHeader}, {p, n}});
 }
 
 bool Fatal(int fd, uint8_t code, const std::string& text) {
@@ -103,6 +103,16 @@ class Reader {
     in_.erase(in_.begin(), in_.begin() + static_cast<long>(kHeader + n));
     return true;
   }
+  // A whole message of this type has come and waits to be taken.
+  bool Holds(uint8_t type) const {
+    for (size_t at = 0; in_.size() - at >= kHeader && in_[at] == 'H' && in_[at + 1] == 'S';) {
+      uint64_t n = GetBE(in_.data() + at + 8, 8);
+      if (n > kServerMax || in_.size() - at - kHeader < n) return false;
+      if (in_[at + 2] == type) return true;
+      at += kHeader + static_cast<size_t>(n);
+    }
+    return false;
+  }
   // Waits (bounded) for one whole message.
   bool Await(Message& m) {
     bool bad = false;
@@ -120,25 +130,27 @@ class Reader {
   std::vector<uint8_t> in_;
 };
 
-class Session {
+// One session's two connections. Commands go to a Session in this thread;
+// each piece it answers goes out at once as Data, the end of an answer as
+// DataEnd.
+class Conversation {
  public:
-  Session(int sync, int async, const StreamServer& serve)
-      : sync_(sync), async_(async), syncIn_(sync), asyncIn_(async), serve_(serve),
-        bridge_(std::make_unique<Bridge>(serve)) {}
+  Conversation(int sync, int async, const SessionMaker& makeSession)
+      : sync_(sync), async_(async), syncIn_(sync), asyncIn_(async), makeSession_(makeSession),
+        session_(makeSession(Sender())) {}
 
-  // Until either connection closes or the stream ends.
+  // Until either connection closes or the session drops it.
   void Run() {
     while (true) {
-      pollfd p[3] = {{sync_, POLLIN, 0}, {async_, POLLIN, 0}, {bridge_->Fd(), POLLIN, 0}};
-      if (::poll(p, 3, -1) < 0) {
+      pollfd p[2] = {{sync_, POLLIN, 0}, {async_, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0) {
         if (errno == EINTR) continue;
         return;
       }
       if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) && !(syncIn_.Pump() && OnSync())) return;
-      if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) && !(asyncIn_.Pump() && OnAsync())) return;
-      if (p[2].revents) bridge_->Pump();
-      if (!Forward()) return;
-      if (bridge_->Ended() && bridge_->Available() == 0) return;
+      if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) && !asyncIn_.Pump()) return;
+      // Also what came in while an answer was being made.
+      if (!OnAsync()) return;
     }
   }
 
@@ -149,9 +161,10 @@ class Session {
     while (syncIn_.Next(m, bad)) {
       if (m.type == kData || m.type == kDataEnd) {
         answerId_ = m.param;
-        if (!bridge_->Put(m.payload.data(), m.payload.size())) return false;
+        // Between a device clear and its completion the input goes.
+        if (!clearing_ && !lines_.Feed(*session_, reinterpret_cast<const char*>(m.payload.data()), m.payload.size()))
+          return false;
       } else if (m.type == kDeviceClearComplete) {
-        bridge_->Clear();
         clearing_ = false;
         if (!SendMessage(sync_, kDeviceClearAcknowledge, 0, 0)) return false;
       }
@@ -170,12 +183,11 @@ class Session {
         for (int i = 0; i < 8; ++i) ours[i] = static_cast<uint8_t>(kServerMax >> (56 - 8 * i));
         ok = SendMessage(async_, kAsyncMaximumMessageSizeResponse, 0, 0, ours, 8);
       } else if (m.type == kAsyncDeviceClear) {
-        // Input, answers and answers still being made go: the stream starts
-        // again once the old one has finished. Answers stop until the client
-        // completes the clear.
+        // Input, answers and answers still being made go; nothing is
+        // answered until the client completes the clear.
         clearing_ = true;
-        bridge_.reset();
-        bridge_ = std::make_unique<Bridge>(serve_);
+        lines_.Clear();
+        session_ = makeSession_(Sender());
         ok = SendMessage(async_, kAsyncDeviceClearAcknowledge, 0, 0);
       } else if (m.type == kAsyncStatusQuery) {
         ok = SendMessage(async_, kAsyncStatusResponse, 0, 0);
@@ -185,23 +197,32 @@ class Session {
     return !bad || Fatal(async_, kPoorlyFormedHeader, "poorly formed message header");
   }
 
-  // Sends what the instrument answered: the end of an answer as DataEnd.
-  bool Forward() {
-    while (!clearing_ && bridge_->Available() > 0) {
-      size_t end = bridge_->AnswerEnd();
-      size_t n = std::min<uint64_t>(end > 0 ? end : bridge_->Available(), clientMax_);
-      bool last = end > 0 && n == end;
-      if (!SendMessage(sync_, last ? kDataEnd : kData, 0, answerId_, bridge_->Data(), n)) return false;
-      bridge_->Take(n);
-    }
-    if (clearing_) bridge_->Clear();
+  Session::Send Sender() {
+    return [this](const char* p, size_t n, bool last) { return Answer(p, n, last); };
+  }
+
+  // A piece of an answer, sent in messages the client takes. An answer made
+  // while a device clear was asked for is dropped: the clear is taken in
+  // once the session is done with the command.
+  bool Answer(const char* p, size_t n, bool last) {
+    asyncIn_.Pump();  // a closed channel is seen by the next poll
+    if (clearing_ || asyncIn_.Holds(kAsyncDeviceClear) || (n == 0 && !last)) return true;
+    do {
+      size_t piece = static_cast<size_t>(std::min<uint64_t>(n, clientMax_));
+      n -= piece;
+      if (!SendMessage(sync_, last && n == 0 ? kDataEnd : kData, 0, answerId_, reinterpret_cast<const uint8_t*>(p),
+                       piece))
+        return false;
+      p += piece;
+    } while (n > 0);
     return true;
   }
 
   int sync_, async_;
   Reader syncIn_, asyncIn_;
-  const StreamServer& serve_;
-  std::unique_ptr<Bridge> bridge_;
+  const SessionMaker& makeSession_;
+  std::unique_ptr<Session> session_;
+  LineFeeder lines_;
   uint32_t answerId_ = 0xFFFFFF00u;
   uint64_t clientMax_ = kServerMax;
   bool clearing_ = false;
@@ -214,7 +235,7 @@ bool SameIgnoringCase(const std::vector<uint8_t>& a, const char* b) {
 
 }  // namespace
 
-int RunHislip(int listener, const StreamServer& serve) {
+int RunHislip(int listener, const SessionMaker& makeSession) {
   uint16_t sessionId = 0;
   while (true) {
     int sync = AcceptClient(listener);
@@ -244,7 +265,7 @@ int RunHislip(int listener, const StreamServer& serve) {
     if (async < 0 || !asyncIn.Await(m) || m.type != kAsyncInitialize || (m.param & 0xFFFF) != sessionId) {
       if (async >= 0) Fatal(async, kInvalidInitSequence, "AsyncInitialize of this session expected");
     } else if (SendMessage(async, kAsyncInitializeResponse, 0, kVendorId)) {
-      Session(sync, async, serve).Run();
+      Conversation(sync, async, makeSession).Run();
     }
     if (async >= 0) ::close(async);
     ::close(sync);

@@ -1,69 +1,53 @@
 #pragma once
 // The LAN instrument protocols beside the raw socket: VXI-11 (with a port
-// mapper of its own) and HiSLIP. Both carry the same SCPI byte stream as the
-// raw socket: each connection's stream is served by the raw socket's own
-// code, so every fault flag acts the same on every transport.
+// mapper of its own) and HiSLIP. Each connection's commands go to a Session
+// of its own in the connection's own thread, as the raw socket's do, so
+// every fault flag acts the same on every transport; the end of each answer
+// the Session sends becomes the protocol's end of message.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "session.h"
 
 namespace scopesim {
 
-// Serves a raw SCPI stream on fd until the peer closes it or a fault drops
-// it (the socket server's per-connection loop).
-using StreamServer = std::function<void(int fd)>;
+// A new conversation answering through send: one for each link, and a fresh
+// one after a device clear (input, answers and answers still being made go).
+using SessionMaker = std::function<std::unique_ptr<Session>(Session::Send send)>;
 
-// One connection's raw stream, served in a thread of its own on a socket
-// pair: commands go in, the answers collect here.
-class Bridge {
+// Cuts received bytes into the lines a Session takes.
+class LineFeeder {
  public:
-  explicit Bridge(const StreamServer& serve);
-  ~Bridge();
-  Bridge(const Bridge&) = delete;
-  Bridge& operator=(const Bridge&) = delete;
-
-  // Hands over command bytes; false once the stream is gone.
-  bool Put(const uint8_t* p, size_t n);
-  // Takes in the answer bytes that have come, without waiting.
-  void Pump();
-  // Waits up to ms (-1: for ever) until want bytes or a whole answer are
-  // there, or the stream has ended.
-  void Wait(int ms, size_t want);
-  size_t Available() const { return len_ - pos_; }
-  const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(out_.data()) + pos_; }
-  // Bytes up to the end of the first answer (a line through its line feed,
-  // a definite-length block through the line feed after it); 0 when the
-  // first answer is not all there.
-  size_t AnswerEnd() const;
-  void Take(size_t n);
-  // Drops the answers waiting (a device clear).
-  void Clear();
-  // The stream was closed from the instrument's side.
-  bool Ended() const { return ended_; }
-  int Fd() const { return fd_; }
+  // False once the session closes the connection.
+  bool Feed(Session& session, const char* p, size_t n);
+  // Drops a line not yet ended.
+  void Clear() { pending_.clear(); }
 
  private:
-  int fd_ = -1;
-  bool ended_ = false;
-  std::vector<char> out_;  // answer bytes pos_ to len_ not yet taken
-  size_t pos_ = 0, len_ = 0;
-  std::thread thread_;
+  std::string pending_;
 };
 
 // Serve until killed. The listening sockets are bound and announced already:
 // for VXI-11 it is the port mapper's (the core channel takes a free port),
 // for HiSLIP the server's.
-int RunVxi11(int portMapperListener, const StreamServer& serve);
-int RunHislip(int listener, const StreamServer& serve);
+int RunVxi11(int portMapperListener, const SessionMaker& makeSession);
+int RunHislip(int listener, const SessionMaker& makeSession);
 
 // Reads exactly n bytes from a blocking socket, waiting at most ms for each
 // piece; false on end, error or time-out.
 bool RecvExact(int fd, uint8_t* p, size_t n, int ms);
-// more: further bytes follow at once (held back for one segment).
-bool SendBytes(int fd, const uint8_t* p, size_t n, bool more = false);
+// Some bytes to send: a header, a payload, padding.
+struct Bytes {
+  const void* p;
+  size_t n;
+};
+// Sends the parts in order, in one write where the socket takes them all;
+// false when the peer is gone.
+bool SendBytes(int fd, std::initializer_list<Bytes> parts);
 // A connection taken from the listener, with Nagle's delay off; -1 on error.
 int AcceptClient(int listener);
 

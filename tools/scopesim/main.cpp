@@ -144,20 +144,13 @@ void WritePortFile(const std::string& path, int port) {
 
 // Serves one connection until the peer closes it or a fault drops it.
 void Serve(int fd, scopesim::Instrument& inst, const scopesim::Faults& faults, FILE* log) {
-  scopesim::Session session(inst, faults, log, [fd](const char* p, size_t n) { return SendAll(fd, p, n); });
-  std::string pending;
+  scopesim::Session session(inst, faults, log, [fd](const char* p, size_t n, bool) { return SendAll(fd, p, n); });
+  scopesim::LineFeeder lines;
   char buf[65536];
   while (true) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    pending.append(buf, static_cast<size_t>(n));
-    size_t lf;
-    while ((lf = pending.find('\n')) != std::string::npos) {
-      std::string line = pending.substr(0, lf);
-      pending.erase(0, lf + 1);
-      if (!session.Receive(line)) return;
-    }
+    if (n <= 0 || !lines.Feed(session, buf, static_cast<size_t>(n))) return;
   }
 }
 
@@ -194,9 +187,11 @@ int main(int argc, char** argv) {
   inst.State().emptyBlock = o.emptyBlock;
   if (o.blockSize >= 0) inst.State().rawBlockBytes = o.blockSize;
 
-  auto serveStream = [&](int fd) { Serve(fd, inst, o.faults, log); };
-  if (o.transport == Options::Transport::Vxi11) return scopesim::RunVxi11(ls, serveStream);
-  if (o.transport == Options::Transport::Hislip) return scopesim::RunHislip(ls, serveStream);
+  auto makeSession = [&](scopesim::Session::Send send) {
+    return std::make_unique<scopesim::Session>(inst, o.faults, log, std::move(send));
+  };
+  if (o.transport == Options::Transport::Vxi11) return scopesim::RunVxi11(ls, makeSession);
+  if (o.transport == Options::Transport::Hislip) return scopesim::RunHislip(ls, makeSession);
 
   // One connection at a time, one after another (programs reconnect).
   while (true) {

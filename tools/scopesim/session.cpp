@@ -40,23 +40,24 @@ bool Session::Deliver(const Response& r) {
   Pause(faults_.delayMs);
   if (r.kind == Response::Kind::Block && faults_.dropMidBlock) {
     size_t half = r.headerSize + (r.bytes.size() - r.headerSize) / 2;
-    send_(r.bytes.data(), half);
+    send_(r.bytes.data(), half, false);
     return false;
   }
   if (faults_.splitMs >= 0) return Pieces(r.bytes);
-  return send_(r.bytes.data(), r.bytes.size());
+  return send_(r.bytes.data(), r.bytes.size(), true);
 }
 
 // The answer in three pieces and its final line feed alone, a pause between.
 bool Session::Pieces(const std::string& bytes) {
   size_t body = bytes.empty() ? 0 : bytes.size() - 1;
   size_t cuts[] = {0, body / 3, 2 * body / 3, body, bytes.size()};
+  if (bytes.empty()) return send_(bytes.data(), 0, true);
   bool first = true;
   for (size_t i = 0; i + 1 < std::size(cuts); ++i) {
     if (cuts[i + 1] <= cuts[i]) continue;
     if (!first) Pause(faults_.splitMs);
     first = false;
-    if (!send_(bytes.data() + cuts[i], cuts[i + 1] - cuts[i])) return false;
+    if (!send_(bytes.data() + cuts[i], cuts[i + 1] - cuts[i], cuts[i + 1] == bytes.size())) return false;
   }
   return true;
 }

@@ -24,8 +24,9 @@ struct Faults {
 
 class Session {
  public:
-  // Writes all bytes or returns false (the peer is gone).
-  using Send = std::function<bool(const char*, size_t)>;
+  // Writes all bytes or returns false (the peer is gone). last: these bytes
+  // end an answer (a message-based transport marks its end there).
+  using Send = std::function<bool(const char*, size_t, bool last)>;
 
   Session(Instrument& inst, const Faults& faults, FILE* log, Send send)
       : inst_(inst), faults_(faults), log_(log), send_(std::move(send)) {}

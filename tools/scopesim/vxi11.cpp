@@ -13,7 +13,9 @@
 #include <cstring>
 #include <climits>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lan.h"
@@ -101,8 +103,45 @@ bool Reply(int fd, uint32_t xid, uint32_t stat, const std::vector<uint8_t>& resu
   size_t pad = data ? (4 - n % 4) % 4 : 0;
   uint32_t mark = kLastFragment | static_cast<uint32_t>(head.size() - 4 + n + pad);
   for (int i = 0; i < 4; ++i) head[static_cast<size_t>(i)] = static_cast<uint8_t>(mark >> (24 - 8 * i));
-  return SendBytes(fd, head.data(), head.size(), n + pad > 0) && SendBytes(fd, data, n, pad > 0) &&
-         SendBytes(fd, zeros, pad);
+  return SendBytes(fd, {{head.data(), head.size()}, {data, n}, {zeros, pad}});
+}
+
+// The answers the session made and the link has not read yet, and where
+// each one ends.
+class Answers {
+ public:
+  void Add(const char* p, size_t n, bool last) {
+    out_.append(p, n);
+    // An empty answer has nothing to end.
+    if (last && out_.size() > (ends_.empty() ? pos_ : ends_.back())) ends_.push_back(out_.size());
+  }
+  size_t Available() const { return out_.size() - pos_; }
+  const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(out_.data()) + pos_; }
+  // Bytes through the end of the first answer; 0 while it is still being made.
+  size_t AnswerEnd() const { return ends_.empty() ? 0 : ends_.front() - pos_; }
+  void Take(size_t n) {
+    pos_ += std::min(n, Available());
+    while (!ends_.empty() && ends_.front() <= pos_) ends_.pop_front();
+    if (pos_ == out_.size()) Clear();
+  }
+  void Clear() {
+    out_.clear();
+    pos_ = 0;
+    ends_.clear();
+  }
+
+ private:
+  std::string out_;
+  size_t pos_ = 0;
+  std::deque<size_t> ends_;  // offsets in out_
+};
+
+// Waits up to ms (-1: for ever) for the client's next call; a client that
+// has given up on an answer moves on before then.
+void AwaitNextCall(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
+  }
 }
 
 struct Call {
@@ -154,15 +193,25 @@ void ServePortMapper(int fd, uint16_t corePort) {
 }
 
 // One client's link to "inst0" until it closes the connection or the
-// stream ends.
-void ServeCore(int fd, const StreamServer& serve) {
-  std::unique_ptr<Bridge> bridge;
+// session drops it. Commands are taken at once (the reply to device_write
+// does not wait for their answers); the session makes the answers in this
+// thread and device_read hands them out, END at the end of each.
+void ServeCore(int fd, const SessionMaker& makeSession) {
+  Answers answers;
+  const Session::Send collect = [&answers](const char* p, size_t n, bool last) {
+    answers.Add(p, n, last);
+    return true;
+  };
+  std::unique_ptr<Session> session;
+  LineFeeder lines;
+  bool ended = false;  // the session closed the connection: what it sent still goes out
   uint32_t linkId = 0, nextLink = 1;
   std::vector<uint8_t> rec;
-  while (ReadRecord(fd, rec)) {
+  while (!(ended && answers.Available() == 0) && ReadRecord(fd, rec)) {
     Args a(rec);
     Call c;
     if (!ParseCall(a, c)) return;
+    if (ended && c.proc != 12) return;
     std::vector<uint8_t> res;
     if (c.prog != kCoreProg) {
       if (!Reply(fd, c.xid, kProgUnavail, res)) return;
@@ -174,7 +223,13 @@ void ServeCore(int fd, const StreamServer& serve) {
       if (!Reply(fd, c.xid, kProgMismatch, res)) return;
       continue;
     }
-    auto linked = [&](uint32_t lid) { return bridge && lid == linkId; };
+    auto linked = [&](uint32_t lid) { return session && lid == linkId; };
+    // Input, answers and answers still being made go.
+    auto restart = [&] {
+      answers.Clear();
+      lines.Clear();
+      session = makeSession(collect);
+    };
     switch (c.proc) {
       case 0: break;
       case 10: {  // create_link
@@ -184,7 +239,7 @@ void ServeCore(int fd, const StreamServer& serve) {
         auto [at, n] = a.Opaque();
         std::string device(rec.begin() + static_cast<long>(at), rec.begin() + static_cast<long>(at + n));
         bool known = a.ok && SameIgnoringCase(device, "inst0");
-        if (known && !bridge) bridge = std::make_unique<Bridge>(serve);
+        if (known && !session) restart();
         if (known) linkId = nextLink++;
         for (uint32_t v : {uint32_t{known ? kNoError : kDeviceNotAccessible}, known ? linkId : 0u, 0u, kMaxRecvSize})
           Put32(res, v);
@@ -202,10 +257,11 @@ void ServeCore(int fd, const StreamServer& serve) {
           Put32(res, 0);
           break;
         }
-        if (!bridge->Put(rec.data() + at, n)) return;  // the instrument dropped the connection
         Put32(res, kNoError);
         Put32(res, static_cast<uint32_t>(n));
-        break;
+        if (!Reply(fd, c.xid, kSuccess, res)) return;
+        ended = !lines.Feed(*session, reinterpret_cast<const char*>(rec.data() + at), n);
+        continue;
       }
       case 12: {  // device_read
         uint32_t lid = a.U32(), want = a.U32(), ioTimeout = a.U32();
@@ -216,51 +272,49 @@ void ServeCore(int fd, const StreamServer& serve) {
           for (uint32_t v : {uint32_t{kInvalidLink}, 0u, 0u}) Put32(res, v);
           break;
         }
-        int ms = ioTimeout > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(ioTimeout);
-        bridge->Wait(ms, want == 0 ? 1 : want);
-        size_t have = bridge->Available();
+        size_t have = answers.Available();
         if (have == 0) {
-          if (bridge->Ended()) return;
+          // Answers are made as commands come: none will come before the next.
+          AwaitNextCall(fd, ioTimeout > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(ioTimeout));
           for (uint32_t v : {uint32_t{kIoTimeout}, 0u, 0u}) Put32(res, v);
           break;
         }
         size_t n = std::min<size_t>(have, want);
         uint32_t reason = n == want ? kReasonReqCnt : 0;
-        size_t end = bridge->AnswerEnd();
+        size_t end = answers.AnswerEnd();
         if (end > 0 && end <= want) {
           n = end;
           reason = kReasonEnd;
         }
         if (flags & kFlagTermChar) {
-          const void* t = std::memchr(bridge->Data(), static_cast<int>(term & 0xFF), n);
+          const void* t = std::memchr(answers.Data(), static_cast<int>(term & 0xFF), n);
           if (t) {
-            size_t at = static_cast<size_t>(static_cast<const uint8_t*>(t) - bridge->Data()) + 1;
+            size_t at = static_cast<size_t>(static_cast<const uint8_t*>(t) - answers.Data()) + 1;
             if (at < n || !(reason & kReasonEnd)) reason = kReasonChr;
             n = at;
           }
         }
         Put32(res, kNoError);
         Put32(res, reason);
-        if (!Reply(fd, c.xid, kSuccess, res, bridge->Data(), n)) return;
-        bridge->Take(n);
+        if (!Reply(fd, c.xid, kSuccess, res, answers.Data(), n)) return;
+        answers.Take(n);
         continue;
       }
       case 15: {  // device_clear
         uint32_t lid = a.U32();
         bool ok = linked(lid);
-        if (ok) {
-          // Input, answers and answers still being made go: the stream starts
-          // again once the old one has finished.
-          bridge.reset();
-          bridge = std::make_unique<Bridge>(serve);
-        }
+        if (ok) restart();
         Put32(res, ok ? kNoError : kInvalidLink);
         break;
       }
       case 23: {  // destroy_link
         uint32_t lid = a.U32();
         bool ok = linked(lid);
-        if (ok) bridge.reset();
+        if (ok) {
+          session.reset();
+          answers.Clear();
+          lines.Clear();
+        }
         Put32(res, ok ? kNoError : kInvalidLink);
         break;
       }
@@ -272,7 +326,7 @@ void ServeCore(int fd, const StreamServer& serve) {
 
 }  // namespace
 
-int RunVxi11(int portMapperListener, const StreamServer& serve) {
+int RunVxi11(int portMapperListener, const SessionMaker& makeSession) {
   int core = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   ::setsockopt(core, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -300,7 +354,7 @@ int RunVxi11(int portMapperListener, const StreamServer& serve) {
       if (i == 0)
         ServePortMapper(fd, corePort);
       else
-        ServeCore(fd, serve);
+        ServeCore(fd, makeSession);
       ::close(fd);
     }
   }

@@ -157,8 +157,23 @@ class HislipChannel : public MessageChannel {
 
  private:
   // One read of what the budget allows (nullptr: only what has arrived).
+  // Headers and short payloads come through a small buffer together with
+  // what follows them; a large payload goes straight into the reader's.
   ViStatus Under(uint8_t* p, size_t n, size_t& got, const WaitBudget* budget) {
     got = 0;
+    if (aheadPos_ == aheadLen_ && n < sizeof ahead_) {
+      aheadPos_ = aheadLen_ = 0;
+      ViStatus s = FromSocket(ahead_, sizeof ahead_, aheadLen_, budget);
+      if (s < 0) return s;
+    }
+    if (aheadPos_ == aheadLen_) return n < sizeof ahead_ ? VI_SUCCESS : FromSocket(p, n, got, budget);
+    got = std::min(n, aheadLen_ - aheadPos_);
+    std::memcpy(p, ahead_ + aheadPos_, got);
+    aheadPos_ += got;
+    return VI_SUCCESS;
+  }
+
+  ViStatus FromSocket(uint8_t* p, size_t n, size_t& got, const WaitBudget* budget) {
     if (!budget) return sync_->ReadAvailable(p, n, got);
     sync_->SetTimeout(budget->Left());
     return sync_->ReadSome(p, n, got);
@@ -277,6 +292,9 @@ class HislipChannel : public MessageChannel {
   bool fatal_ = false;
   int asyncAcksOwed_ = 0, syncAcksOwed_ = 0;
 
+  // Received and not yet taken: ahead_[aheadPos_, aheadLen_).
+  uint8_t ahead_[4096] = {};
+  size_t aheadPos_ = 0, aheadLen_ = 0;
   // The message being read.
   uint8_t head_[kHeaderSize] = {};
   size_t headHave_ = 0;

@@ -94,15 +94,17 @@ class XdrIn {
 };
 
 // Calls of one RPC program over one TCP connection. Replies are matched by
-// transaction id, so a late reply to a call given up on is passed over.
+// transaction id, so a late reply to a call given up on is passed over. A
+// reply is read as a stream: its head first, then its results, which a
+// large answer's data leaves straight into the reader's buffer.
 class RpcLink {
  public:
   RpcLink(std::unique_ptr<Channel> sock, uint32_t prog, uint32_t vers)
-      : sock_(std::move(sock)), prog_(prog), vers_(vers) {}
+      : sock_(std::move(sock)), prog_(prog), vers_(vers), rx_(kBufferSize) {}
 
-  // On success results holds the procedure's results, valid until the next
-  // call on this link.
-  ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
+  // Sends the call and reads its reply up to the results, which are then
+  // read with Read or Results before the next call.
+  ViStatus Call(uint32_t proc, const XdrOut& args, const WaitBudget& budget) {
     const uint32_t xid = ++xid_;
     XdrOut msg;
     msg.U32(0);  // record mark, filled below
@@ -118,100 +120,187 @@ class RpcLink {
       return s;
     }
     while (true) {
-      const uint8_t* p = nullptr;
-      size_t n = 0;
-      if ((s = NextRecord(budget, p, n)) < 0) return s;
-      XdrIn r(p, n);
-      if (r.U32() != xid || r.U32() != 1 /* reply */) continue;
-      if (r.U32() != 0 /* accepted */) return VI_ERROR_IO;
-      r.U32();  // verifier flavour
-      const uint8_t* verifier = nullptr;
-      size_t verifierLen = 0;
-      r.Opaque(verifier, verifierLen);
-      if (r.U32() != 0 /* success */ || !r.ok) return VI_ERROR_IO;
-      results = r;
+      // What is left of a reply not read to its end (one given up on) goes.
+      if ((s = Skip(budget)) < 0) return s;
+      if ((s = NextMark(budget)) < 0) return s;
+      uint8_t head[20];  // xid, reply, reply status, verifier flavour and length
+      if ((s = Exact(head, sizeof head, budget)) < 0) return s;
+      XdrIn h(head, sizeof head);
+      if (h.U32() != xid || h.U32() != 1 /* reply */) continue;
+      if (h.U32() != 0 /* accepted */) {
+        Skip(budget);
+        return VI_ERROR_IO;
+      }
+      h.U32();  // verifier flavour
+      const uint32_t verifierLen = h.U32();
+      uint8_t word[4];
+      for (uint32_t left = (verifierLen + 3) / 4; left > 0; --left)
+        if ((s = Exact(word, 4, budget)) < 0) return s;
+      if ((s = Exact(word, 4, budget)) < 0) return s;
+      if (LoadBE(word) != 0 /* success */) {
+        Skip(budget);
+        return VI_ERROR_IO;
+      }
       return VI_SUCCESS;
     }
   }
 
-  // Takes in what has arrived without waiting; reports a lost peer.
-  ViStatus Poll() {
-    if (rxLen_ - rxPos_ > kMaxRecord) return VI_ERROR_IO;
-    Room(16384);
-    size_t got = 0;
-    ViStatus s = sock_->ReadAvailable(rx_.data() + rxLen_, rx_.size() - rxLen_, got);
-    rxLen_ += got;
+  // A call whose results are read whole; they stay valid until the next call.
+  ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
+    ViStatus s = Call(proc, args, budget);
+    if (s >= 0) s = Results(results, budget);
     return s;
   }
 
- private:
-  // The next whole record, its fragments joined.
-  ViStatus NextRecord(const WaitBudget& budget, const uint8_t*& p, size_t& n) {
+  // The rest of the reply.
+  ViStatus Results(XdrIn& results, const WaitBudget& budget) {
+    results_.clear();
     while (true) {
-      size_t off = rxPos_, total = 0, need = 4;
-      int fragments = 0;
-      bool complete = false;
-      while (rxLen_ - off >= 4) {
-        uint32_t mark = LoadBE(rx_.data() + off);
-        size_t len = mark & ~kLastFragment;
-        if (total + len > kMaxRecord) return VI_ERROR_IO;
-        if (rxLen_ - off - 4 < len) {
-          need = len + 4 - (rxLen_ - off);
-          break;
-        }
-        off += 4 + len;
-        total += len;
-        ++fragments;
-        if (mark & kLastFragment) {
-          complete = true;
-          break;
-        }
+      if (fragLeft_ == 0 && !lastFragment_) {
+        ViStatus s = NextMark(budget);
+        if (s < 0) return s;
       }
-      if (complete) {
-        if (fragments == 1) {
-          p = rx_.data() + rxPos_ + 4;
-        } else {
-          joined_.clear();
-          for (size_t q = rxPos_; q < off;) {
-            size_t len = LoadBE(rx_.data() + q) & ~kLastFragment;
-            joined_.insert(joined_.end(), rx_.begin() + static_cast<long>(q + 4),
-                           rx_.begin() + static_cast<long>(q + 4 + len));
-            q += 4 + len;
-          }
-          p = joined_.data();
-        }
-        n = total;
-        rxPos_ = off;
-        if (rxPos_ == rxLen_) rxPos_ = rxLen_ = 0;  // the record stays readable until the next read
-        return VI_SUCCESS;
-      }
-      Room(need);
-      sock_->SetTimeout(budget.Left());
-      size_t got = 0;
-      ViStatus s = sock_->ReadSome(rx_.data() + rxLen_, rx_.size() - rxLen_, got);
+      if (results_.size() + fragLeft_ > kMaxRecord) return VI_ERROR_IO;
+      size_t had = results_.size();
+      results_.resize(had + fragLeft_);
+      ViStatus s = Exact(results_.data() + had, results_.size() - had, budget);
       if (s < 0) return s;
-      rxLen_ += got;
+      if (lastFragment_) break;
     }
+    inRecord_ = false;
+    results = XdrIn(results_.data(), results_.size());
+    return VI_SUCCESS;
   }
 
-  // At least n bytes of room after what is buffered.
-  void Room(size_t n) {
-    if (rxPos_ > 0) {
+  // Up to n bytes of the reply's results, waiting within the budget for the
+  // first (nullptr: only what has arrived); got 0 at the reply's end.
+  ViStatus Read(uint8_t* p, size_t n, size_t& got, const WaitBudget* budget) {
+    got = 0;
+    while (fragLeft_ == 0) {
+      if (!inRecord_ || lastFragment_) {
+        inRecord_ = false;
+        return VI_SUCCESS;
+      }
+      bool there = true;
+      ViStatus s = NextMark(budget, there);
+      if (s < 0 || !there) return s;
+    }
+    n = static_cast<size_t>(std::min<uint64_t>(n, fragLeft_));
+    if (rxPos_ == rxLen_ && n < kBufferSize) {
+      // Small pieces come through the buffer, with whatever follows them.
+      ViStatus s = Fill(budget);
+      if (s < 0) return s;
+    }
+    if (rxPos_ < rxLen_) {
+      got = std::min(n, rxLen_ - rxPos_);
+      std::memcpy(p, rx_.data() + rxPos_, got);
+      rxPos_ += got;
+    } else if (n >= kBufferSize) {
+      ViStatus s = VI_SUCCESS;
+      if (budget) {
+        sock_->SetTimeout(budget->Left());
+        s = sock_->ReadSome(p, n, got);
+      } else {
+        s = sock_->ReadAvailable(p, n, got);
+      }
+      if (s < 0) return s;
+    }
+    fragLeft_ -= got;
+    if (fragLeft_ == 0 && lastFragment_) inRecord_ = false;
+    return VI_SUCCESS;
+  }
+
+  // A reply is being read and not yet to its end.
+  bool Open() const { return inRecord_; }
+
+  // Exactly n bytes of the results.
+  ViStatus Exact(uint8_t* p, size_t n, const WaitBudget& budget) {
+    for (size_t done = 0; done < n;) {
+      size_t got = 0;
+      ViStatus s = Read(p + done, n - done, got, &budget);
+      if (s < 0) return s;
+      if (got == 0) return VI_ERROR_IO;  // the reply is shorter than its form
+      done += got;
+    }
+    return VI_SUCCESS;
+  }
+
+  // Passes over the rest of the reply.
+  ViStatus Skip(const WaitBudget& budget) {
+    uint8_t scratch[16384];
+    while (inRecord_) {
+      size_t got = 0;
+      ViStatus s = Read(scratch, sizeof scratch, got, &budget);
+      if (s < 0) return s;
+      if (got == 0 && inRecord_) return VI_ERROR_IO;
+    }
+    return VI_SUCCESS;
+  }
+
+  // Takes in what has arrived without waiting; reports a lost peer.
+  ViStatus Poll() { return Fill(nullptr); }
+
+ private:
+  // The record mark of the next fragment (nullptr: only when it has come;
+  // there tells).
+  ViStatus NextMark(const WaitBudget* budget, bool& there) {
+    there = false;
+    while (rxLen_ - rxPos_ < 4) {
+      const size_t had = rxLen_ - rxPos_;
+      ViStatus s = Fill(budget);
+      if (s < 0) return s;
+      if (!budget && rxLen_ - rxPos_ == had) return VI_SUCCESS;
+    }
+    const uint32_t mark = LoadBE(rx_.data() + rxPos_);
+    rxPos_ += 4;
+    fragLeft_ = mark & ~kLastFragment;
+    lastFragment_ = (mark & kLastFragment) != 0;
+    inRecord_ = true;
+    there = true;
+    return VI_SUCCESS;
+  }
+  ViStatus NextMark(const WaitBudget& budget) {
+    bool there = false;
+    return NextMark(&budget, there);
+  }
+
+  // One read into the buffer after what it holds (nullptr: only what has
+  // arrived; nothing when it is full).
+  ViStatus Fill(const WaitBudget* budget) {
+    if (rxPos_ == rxLen_) rxPos_ = rxLen_ = 0;
+    if (rxPos_ > 0 && rxLen_ == rx_.size()) {
       std::memmove(rx_.data(), rx_.data() + rxPos_, rxLen_ - rxPos_);
       rxLen_ -= rxPos_;
       rxPos_ = 0;
     }
-    size_t want = rxLen_ + std::max(n, kMinReadRequest);
-    if (rx_.size() < want) rx_.resize(want);
+    if (rxLen_ == rx_.size()) return VI_SUCCESS;
+    size_t got = 0;
+    ViStatus s = VI_SUCCESS;
+    if (budget) {
+      sock_->SetTimeout(budget->Left());
+      s = sock_->ReadSome(rx_.data() + rxLen_, rx_.size() - rxLen_, got);
+    } else {
+      s = sock_->ReadAvailable(rx_.data() + rxLen_, rx_.size() - rxLen_, got);
+    }
+    rxLen_ += got;
+    return s;
   }
+
+  static constexpr size_t kBufferSize = 16384;
 
   std::unique_ptr<Channel> sock_;
   uint32_t prog_, vers_;
   uint32_t xid_ = 0;
   bool broken_ = false;
+  // Received bytes not yet taken, rx_[rxPos_, rxLen_).
   std::vector<uint8_t> rx_;
   size_t rxPos_ = 0, rxLen_ = 0;
-  std::vector<uint8_t> joined_;
+  // The reply being read: bytes left of its current fragment, whether that
+  // is its last, whether the reply is still open.
+  uint64_t fragLeft_ = 0;
+  bool lastFragment_ = false;
+  bool inRecord_ = false;
+  std::vector<uint8_t> results_;
 };
 
 ViStatus DeviceError(int32_t err) {
@@ -243,7 +332,7 @@ class Vxi11Channel : public MessageChannel {
       ViStatus s = Clear();
       if (s < 0) return s;
     }
-    viewLen_ = viewPos_ = 0;  // the next reply takes its place
+    dataLeft_ = 0;  // what is left of the last reply goes before the next
     WaitBudget budget(timeout_);
     size_t done = 0;
     do {
@@ -268,40 +357,39 @@ class Vxi11Channel : public MessageChannel {
   }
 
   ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override {
-    if (TakeBuffered(data, max, got)) return VI_SUCCESS;
+    got = 0;
     WaitBudget budget(timeout_);
-    XdrOut a;
-    a.U32(lid_);
-    a.U32(static_cast<uint32_t>(std::clamp(max, kMinReadRequest, kMaxReadRequest)));  // requestSize
-    a.U32(budget.Left());                                                               // io_timeout
-    a.U32(0);                                                                           // lock_timeout
-    a.U32(0);                                                                           // flags: no term char
-    a.U32(0);                                                                           // term char
-    XdrIn r;
-    ViStatus s = Call(kDeviceRead, a, r, budget);
-    if (s < 0) return s;
-    int32_t err = r.I32();
-    uint32_t reason = r.U32();
-    const uint8_t* p = nullptr;
-    size_t len = 0;
-    r.Opaque(p, len);
-    if (!r.ok) return VI_ERROR_IO;
-    if (err && !(err == kErrIoTimeout && len > 0)) return DeviceError(err);
-    // An empty answer: the bytes the reader waits for will not come.
-    if (len == 0) return VI_ERROR_TMO;
-    answerOpen_ = !(reason & kReasonEnd);
-    // The rest is read from the reply where it lies: no other record comes
-    // in before it has all been taken.
-    view_ = p;
-    viewLen_ = len;
-    viewPos_ = 0;
-    TakeBuffered(data, max, got);
-    return VI_SUCCESS;
+    if (dataLeft_ == 0) {
+      XdrOut a;
+      a.U32(lid_);
+      a.U32(static_cast<uint32_t>(std::clamp(max, kMinReadRequest, kMaxReadRequest)));  // requestSize
+      a.U32(budget.Left());                                                               // io_timeout
+      a.U32(0);                                                                           // lock_timeout
+      a.U32(0);                                                                           // flags: no term char
+      a.U32(0);                                                                           // term char
+      ViStatus s = Call(kDeviceRead, a, budget);
+      uint8_t head[12];  // error, reason, data length
+      if (s >= 0) s = Checked(rpc_->Exact(head, sizeof head, budget));
+      if (s < 0) return s;
+      const auto err = static_cast<int32_t>(LoadBE(head));
+      const uint32_t reason = LoadBE(head + 4), len = LoadBE(head + 8);
+      if (err || len == 0) rpc_->Skip(budget);
+      if (err && !(err == kErrIoTimeout && len > 0)) return DeviceError(err);
+      // An empty answer: the bytes the reader waits for will not come.
+      if (len == 0) return VI_ERROR_TMO;
+      answerOpen_ = !(reason & kReasonEnd);
+      dataLeft_ = len;
+    }
+    // The data goes from the socket straight into the reader's buffer.
+    ViStatus s = Checked(rpc_->Read(data, std::min<size_t>(max, dataLeft_), got, &budget));
+    return s < 0 ? s : Took(got);
   }
 
   ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) override {
-    if (TakeBuffered(data, max, got)) return VI_SUCCESS;
-    return rpc_->Poll();
+    got = 0;
+    if (dataLeft_ == 0) return rpc_->Poll();
+    ViStatus s = rpc_->Read(data, std::min<size_t>(max, dataLeft_), got, nullptr);
+    return s < 0 ? s : Took(got);
   }
 
   ViStatus Flush(uint16_t mask) override {
@@ -311,24 +399,35 @@ class Vxi11Channel : public MessageChannel {
   }
 
  private:
-  // A call without its reply leaves the device in an unknown state.
   ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
-    ViStatus s = rpc_->Call(proc, args, results, budget);
+    return Checked(rpc_->Call(proc, args, results, budget));
+  }
+  ViStatus Call(uint32_t proc, const XdrOut& args, const WaitBudget& budget) {
+    return Checked(rpc_->Call(proc, args, budget));
+  }
+  // A reply given up on leaves the device in an unknown state.
+  ViStatus Checked(ViStatus s) {
     if (s == VI_ERROR_TMO) clearOwed_ = true;
     return s;
   }
 
-  bool TakeBuffered(uint8_t* data, size_t max, size_t& got) {
-    got = std::min(viewLen_ - viewPos_, max);
-    if (got == 0) return false;
-    std::memcpy(data, view_ + viewPos_, got);
-    viewPos_ += got;
-    return true;
+  // got bytes of the reply's data were taken; after the last its padding goes.
+  ViStatus Took(size_t got) {
+    if (got == 0 && !rpc_->Open()) {
+      dataLeft_ = 0;
+      return VI_ERROR_IO;  // the reply ended before the data it announced
+    }
+    dataLeft_ -= got;
+    if (dataLeft_ == 0) {
+      WaitBudget budget(0);  // the padding came with the data; the next call passes over it otherwise
+      rpc_->Skip(budget);
+    }
+    return VI_SUCCESS;
   }
 
   // device_clear: the device drops its input and its pending answer.
   ViStatus Clear() {
-    viewLen_ = viewPos_ = 0;
+    dataLeft_ = 0;
     answerOpen_ = false;
     WaitBudget budget(timeout_);
     XdrOut a;
@@ -351,10 +450,7 @@ class Vxi11Channel : public MessageChannel {
   uint32_t lid_;
   uint32_t maxRecv_;
   bool answerOpen_ = false;  // some of an answer came, its end not yet
-  // The data of the last read reply, inside the link's receive buffer, and
-  // how much of it was taken.
-  const uint8_t* view_ = nullptr;
-  size_t viewLen_ = 0, viewPos_ = 0;
+  uint64_t dataLeft_ = 0;    // data of the last read reply still to be taken
 };
 
 }  // namespace
