@@ -42,6 +42,7 @@ class SpectrumViewTest : public SpectrumTest {
     m.X = static_cast<float>(x);
     m.Y = static_cast<float>(y);
     m.Value = value;
+    m.Frequency = SpectrumFrequencyAt(x).value_or(0);
   }
 };
 
@@ -249,6 +250,23 @@ TEST_F(SpectrumViewTest, ReadOutNearTheRightEdgeFlipsToTheLeft) {
       EXPECT_LE(readout.x1 + tw, GridRight);
     }
   }
+}
+
+// At full span of a 2^19-point transform a bin is a fraction of a twip: the
+// peak marker's read-out and panel row give its bin's frequency and level
+// (100 MSa/s / 2^19 = 190.735 Hz per bin), as the frequency labels do.
+TEST_F(SpectrumViewTest, APeakMarkerAtFullSpanReadsItsBinsFrequency) {
+  const int32_t n = 524288;
+  const double df = 1e8 / n;
+  FillSpectrum(n, df, [](int j) { return j == 3 ? -3.01 : -100.0; }, 0, -120);
+  Cursors[1].X = GridLeft;  // the search starts right of the first shown bin
+  Cursors[1].Active = false;
+  AutoPeak();
+  ASSERT_TRUE(Markers[0].Active);
+  Draw();
+  EXPECT_EQ(PrintsOf("572.205Hz").size(), 1u);  // 3 x 190.735 Hz
+  EXPECT_EQ(PrintsOf("-3.01dBV").size(), 1u);
+  EXPECT_EQ(PrintsOf("[1] 572.205Hz -3.01dBV").size(), 1u);
 }
 
 TEST_F(SpectrumViewTest, MarkersPanelRowsAndDifferencesFromMarkerOne) {

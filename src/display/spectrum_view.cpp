@@ -157,11 +157,12 @@ bool MarkerDrawing(platform::Picture& s) {
     s.SetFontSize(8);
     s.SetForeColor(kRed);
     const double x = m.X, y = m.Y;
-    const auto f = SpectrumFrequencyAt(x);
-    const auto lv = SpectrumLevelAt(y);
-    if (!f || !lv) return false;
-    const std::string freqText = FormatFrequency(*f, true);
-    const std::string levelText = FormatLevel(*lv);
+    if (!SpectrumFrequencyAt(x) || !SpectrumLevelAt(y)) return false;
+    // What the marker holds, not its cross read back: the cross is kept in
+    // single precision, which at full span is worth a hertz or more (a peak
+    // on a 953.674 Hz bin read "954.110Hz").
+    const std::string freqText = FormatFrequency(m.Frequency, true);
+    const std::string levelText = FormatLevel(m.Value);
     const double tw = std::max(s.TextWidth(freqText), s.TextWidth(levelText));
     const double gap = s.TextHeight(" ");
     const bool flip = x + gap + tw > GridRight;
