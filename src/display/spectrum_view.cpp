@@ -197,13 +197,13 @@ bool MarkerDrawing(platform::Picture& s) {
     const std::string row = number + " " + freqText + " " + levelText;
     const double rh = s.TextHeight(row);
     s.SetForeColor(kRed);
-    PrintAt(s, row, GridRight + 90, hb + 0.5 * rh + 1.25 * rh * k);
+    PrintPanelRow(s, row, GridRight + 90, hb + 0.5 * rh + 1.25 * rh * k);
     if (k > 0 && Markers[0].Active) {
       const double d = m.Value - Markers[0].Value;
       const std::string diff = number + "-[1]=" + FormatLevel(d);
       const double dh = s.TextHeight(diff);
       s.SetForeColor(kOrange);
-      PrintAt(s, diff, GridRight + 90, hb + 0.5 * dh + 1.25 * dh * (k + 4));
+      PrintPanelRow(s, diff, GridRight + 90, hb + 0.5 * dh + 1.25 * dh * (k + 4));
     }
     s.SetFontSize(10);
   }
