@@ -269,6 +269,29 @@ TEST_F(SpectrumViewTest, APeakMarkerAtFullSpanReadsItsBinsFrequency) {
   EXPECT_EQ(PrintsOf("[1] 572.205Hz -3.01dBV").size(), 1u);
 }
 
+// In a window about 950 pixels wide the panel's widest rows are printed
+// smaller, whole inside its frame, never cut off at the window's edge.
+TEST_F(SpectrumViewTest, PanelRowsStayInsideThePanelInANarrowWindow) {
+  for (const int width : {948, 1200}) {
+    Screen().Resize(width, 640);
+    FillSpectrum(524288, 5e8 / 524288, [](int) { return -110.0; }, 0, -120);
+    Markers.fill(MarkerState{});
+    PlaceSpectrumMarker(0, GridRight - 200, YOf(-103.45), -103.45);
+    PlaceSpectrumMarker(1, GridLeft + 200, YOf(-3.01), -3.01);
+    Draw();
+    const double frame = Screen().Width() - 30;
+    int rows = 0;
+    for (const auto& p : CallsOf(Kind::Print)) {
+      if (p.x1 != GridRight + 90 || p.text.rfind("[", 0) != 0) continue;
+      Screen().SetFontSize(p.fontSize);
+      EXPECT_LE(p.x1 + Screen().TextWidth(p.text), frame) << width << ": " << p.text;
+      ++rows;
+    }
+    EXPECT_EQ(rows, 3) << width;  // [1], [2] and their difference
+    EXPECT_EQ(PrintsOf("[2]-[1]=100.44dBV").size(), 1u) << width;
+  }
+}
+
 TEST_F(SpectrumViewTest, MarkersPanelRowsAndDifferencesFromMarkerOne) {
   FillSpectrum(1024, 100, [](int) { return -70.0; });
   struct Case {
