@@ -42,6 +42,7 @@ class SpectrumViewTest : public SpectrumTest {
     m.X = static_cast<float>(x);
     m.Y = static_cast<float>(y);
     m.Value = value;
+    m.Frequency = SpectrumFrequencyAt(x).value_or(0);
   }
 };
 
@@ -248,6 +249,46 @@ TEST_F(SpectrumViewTest, ReadOutNearTheRightEdgeFlipsToTheLeft) {
     if (c.flipped) {
       EXPECT_LE(readout.x1 + tw, GridRight);
     }
+  }
+}
+
+// At full span of a 2^19-point transform a bin is a fraction of a twip: the
+// peak marker's read-out and panel row give its bin's frequency and level
+// (100 MSa/s / 2^19 = 190.735 Hz per bin), as the frequency labels do.
+TEST_F(SpectrumViewTest, APeakMarkerAtFullSpanReadsItsBinsFrequency) {
+  const int32_t n = 524288;
+  const double df = 1e8 / n;
+  FillSpectrum(n, df, [](int j) { return j == 3 ? -3.01 : -100.0; }, 0, -120);
+  Cursors[1].X = GridLeft;  // the search starts right of the first shown bin
+  Cursors[1].Active = false;
+  AutoPeak();
+  ASSERT_TRUE(Markers[0].Active);
+  Draw();
+  EXPECT_EQ(PrintsOf("572.205Hz").size(), 1u);  // 3 x 190.735 Hz
+  EXPECT_EQ(PrintsOf("-3.01dBV").size(), 1u);
+  EXPECT_EQ(PrintsOf("[1] 572.205Hz -3.01dBV").size(), 1u);
+}
+
+// In a window about 950 pixels wide the panel's widest rows are printed
+// smaller, whole inside its frame, never cut off at the window's edge.
+TEST_F(SpectrumViewTest, PanelRowsStayInsideThePanelInANarrowWindow) {
+  for (const int width : {948, 1200}) {
+    Screen().Resize(width, 640);
+    FillSpectrum(524288, 5e8 / 524288, [](int) { return -110.0; }, 0, -120);
+    Markers.fill(MarkerState{});
+    PlaceSpectrumMarker(0, GridRight - 200, YOf(-103.45), -103.45);
+    PlaceSpectrumMarker(1, GridLeft + 200, YOf(-3.01), -3.01);
+    Draw();
+    const double frame = Screen().Width() - 30;
+    int rows = 0;
+    for (const auto& p : CallsOf(Kind::Print)) {
+      if (p.x1 != GridRight + 90 || p.text.rfind("[", 0) != 0) continue;
+      Screen().SetFontSize(p.fontSize);
+      EXPECT_LE(p.x1 + Screen().TextWidth(p.text), frame) << width << ": " << p.text;
+      ++rows;
+    }
+    EXPECT_EQ(rows, 3) << width;  // [1], [2] and their difference
+    EXPECT_EQ(PrintsOf("[2]-[1]=100.44dBV").size(), 1u) << width;
   }
 }
 

@@ -91,6 +91,33 @@ TEST_F(TimeMarkersTest, PanelRowsAndDifferences) {
   }
 }
 
+// The program's own window is about 950 pixels wide: there the widest rows
+// (negative times and voltages, the differences) would run past the panel's
+// frame and be cut off at the window's edge. Every row stays inside it,
+// whole, at every width.
+TEST_F(TimeMarkersTest, PanelRowsStayInsideThePanelInANarrowWindow) {
+  for (const int width : {948, 1020, 1200}) {
+    Screen().Resize(width, 640);
+    Markers.fill(MarkerState{});
+    Mark(0, 100, -.17097);
+    Mark(3, 900, -.98765);
+    Markers[0].Time = -193.49e-6;
+    Markers[3].Time = -487.12e-6;
+    Redraw();
+    const double frame = Screen().Width() - 30;
+    int rows = 0;
+    for (const auto& p : CallsOf(Kind::Print)) {
+      if (p.x1 != GridRight + 90) continue;
+      Screen().SetFontSize(p.fontSize);
+      EXPECT_LE(p.x1 + Screen().TextWidth(p.text), frame) << width << ": " << p.text;
+      rows += p.text.rfind("[", 0) == 0;
+    }
+    EXPECT_EQ(rows, 4) << width;  // [1], [4] and their two differences
+    EXPECT_EQ(PrintsOf("[1] -193.49µs -170.97mV").size(), 1u) << width;
+    EXPECT_EQ(PrintsOf("[4]-[1]=-293.63µs 3.406kHz").size(), 1u) << width;
+  }
+}
+
 TEST_F(TimeMarkersTest, CrossFollowsTheZoomAndTextsFlipAtTheEdge) {
   Mark(0, 500, .5);
   Redraw();

@@ -233,6 +233,34 @@ TEST_F(ZoomTest, SpectrumZoomAboutCursorL) {
   EXPECT_EQ(link.Sent(), Calls{});
 }
 
+// A zoom tool pressed in the spectrum view before a cursor was placed there
+// has no centre and changes nothing, so it redraws nothing: the markers and
+// cursors on the screen stay in force, not drawn there but cleared.
+TEST_F(ZoomTest, ASpectrumZoomWithoutACentreKeepsTheMarkers) {
+  LinkUp();
+  Spectrum();
+  ZoomStart = 1;
+  display::Cursors[1].SpanCentre = 0;
+  display::Markers[0].Active = true;
+  display::Cursors[2].Active = true;
+  for (int16_t mode : {0, 1}) {
+    Zoom(mode);
+    EXPECT_EQ(ZoomStart, 1) << mode;
+    EXPECT_EQ(ZoomEnd, 512) << mode;
+    EXPECT_TRUE(display::Markers[0].Active) << mode;
+    EXPECT_TRUE(display::Cursors[2].Active) << mode;
+  }
+  EXPECT_EQ(link.Sent(), Calls{});
+  // A zoom about a centre narrows the band and clears them with the redraw.
+  display::Cursors[1].SpanCentre = 100000;
+  FreqStart = 50000;
+  FreqStop = 150000;
+  Zoom(0);
+  EXPECT_EQ(ZoomEnd, 128);
+  EXPECT_FALSE(display::Markers[0].Active);
+  EXPECT_FALSE(display::Cursors[2].Active);
+}
+
 class BandwidthTest : public ZoomTest {
  protected:
   // A spectrum of 1024 points at 100 MSa/s: Nyquist 50 MHz.

@@ -104,12 +104,17 @@ void ZoomSpectrum(int16_t mode) {
   if (!instrument::Connected && !instrument::Channels[static_cast<size_t>(f)].DataValid) return;
   if (NumPoints[static_cast<size_t>(f)] == 0) return;
   instrument::ShowStatus("");
-  display::ClearMarkers();
+  // The markers go with a new range (SetSpectrumSpan clears and redraws
+  // them); a zoom that changes nothing (no cursor placed yet, a span too
+  // small) leaves them as they are on the screen, never drawn but gone.
   const double shown = FreqStop - FreqStart;
   switch (mode) {
     case 0: SetSpectrumSpan(display::Cursors[1].SpanCentre / 1000, shown / 2 / 1000); break;
     case 1: SetSpectrumSpan(display::Cursors[1].SpanCentre / 1000, shown * 2 / 1000); break;
-    case 2: ssrBW_Click(); break;
+    case 2:
+      display::ClearMarkers();
+      ssrBW_Click();
+      break;
     default: break;
   }
 }

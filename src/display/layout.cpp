@@ -111,6 +111,20 @@ void ClearPanelRow(platform::Picture& s, double top, double height) {
   s.SetForeColor(colour);
 }
 
+void PrintPanelRow(platform::Picture& s, const std::string& text, double x, double top) {
+  constexpr double kSmallestPoints = 5;
+  const double right = s.Width() - 30 - platform::kTwipsPerPixel;
+  const double points = s.FontSize();
+  for (double p = points; x + s.TextWidth(text) > right && p - 0.5 >= kSmallestPoints;) {
+    p -= 0.5;
+    s.SetFontSize(p);
+  }
+  s.CurrentX = x;
+  s.CurrentY = top;
+  s.Print(text);
+  s.SetFontSize(points);
+}
+
 void DrawScreen(bool withPanels, bool timeView) {
   using instrument::MdiSpectrumOn;
   platform::Picture& s = frmKeysight::picScreen;

@@ -1,6 +1,7 @@
 #pragma once
 // Geometry of the oscilloscope screen in twips of picScreen, recomputed by
 // every DrawScreen so that the layout follows the window size.
+#include <string>
 
 namespace platform {
 class Picture;
@@ -20,6 +21,10 @@ extern double TraceStartX, TraceEndX;     // x of the first and last drawn sampl
 // to top + height: a panel text printed again over itself (the surface
 // blends each print into what is there) would turn bold.
 void ClearPanelRow(platform::Picture& s, double top, double height);
+// Prints a row of a right-hand panel at (x, top) in the current font, or in
+// a smaller one where that runs past the panel's frame (a narrow window);
+// the current font is kept.
+void PrintPanelRow(platform::Picture& s, const std::string& text, double x, double top);
 
 // Back to the program-start values. For tests.
 void ResetLayout();

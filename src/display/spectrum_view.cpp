@@ -157,11 +157,12 @@ bool MarkerDrawing(platform::Picture& s) {
     s.SetFontSize(8);
     s.SetForeColor(kRed);
     const double x = m.X, y = m.Y;
-    const auto f = SpectrumFrequencyAt(x);
-    const auto lv = SpectrumLevelAt(y);
-    if (!f || !lv) return false;
-    const std::string freqText = FormatFrequency(*f, true);
-    const std::string levelText = FormatLevel(*lv);
+    if (!SpectrumFrequencyAt(x) || !SpectrumLevelAt(y)) return false;
+    // What the marker holds, not its cross read back: the cross is kept in
+    // single precision, which at full span is worth a hertz or more (a peak
+    // on a 953.674 Hz bin read "954.110Hz").
+    const std::string freqText = FormatFrequency(m.Frequency, true);
+    const std::string levelText = FormatLevel(m.Value);
     const double tw = std::max(s.TextWidth(freqText), s.TextWidth(levelText));
     const double gap = s.TextHeight(" ");
     const bool flip = x + gap + tw > GridRight;
@@ -196,13 +197,13 @@ bool MarkerDrawing(platform::Picture& s) {
     const std::string row = number + " " + freqText + " " + levelText;
     const double rh = s.TextHeight(row);
     s.SetForeColor(kRed);
-    PrintAt(s, row, GridRight + 90, hb + 0.5 * rh + 1.25 * rh * k);
+    PrintPanelRow(s, row, GridRight + 90, hb + 0.5 * rh + 1.25 * rh * k);
     if (k > 0 && Markers[0].Active) {
       const double d = m.Value - Markers[0].Value;
       const std::string diff = number + "-[1]=" + FormatLevel(d);
       const double dh = s.TextHeight(diff);
       s.SetForeColor(kOrange);
-      PrintAt(s, diff, GridRight + 90, hb + 0.5 * dh + 1.25 * dh * (k + 4));
+      PrintPanelRow(s, diff, GridRight + 90, hb + 0.5 * dh + 1.25 * dh * (k + 4));
     }
     s.SetFontSize(10);
   }

@@ -99,7 +99,7 @@ void DrawMarker(int16_t n, int k) {
   auto row = [&](const std::string& text, int r) {
     const double th = s.TextHeight(text), top = hb + (1.25 * r + 0.5) * th;
     ClearPanelRow(s, top, th);
-    PrintAt(s, text, textX, top);
+    PrintPanelRow(s, text, textX, top);
   };
   s.SetForeColor(kRed);
   row(number + " " + timeText + " " + voltText, k);
