@@ -143,7 +143,9 @@ TEST_P(FaultTable, OneClearReportAndNoLongerWaitThanOneTimeOut) {
     EXPECT_EQ(status.find(one, first + one.size()), std::string::npos) << status.substr(0, 200);
   }
   // Without a fault, no error at all.
-  if (c.flags.empty()) EXPECT_EQ(first, std::string::npos) << status;
+  if (c.flags.empty()) {
+    EXPECT_EQ(first, std::string::npos) << status;
+  }
   if (c.road == Road::ScreenImage) {
     QFile f(QString::fromStdString(image));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

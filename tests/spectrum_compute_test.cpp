@@ -635,7 +635,9 @@ TEST_F(SpectrumReadingTest, EveryWindowAndEngineReadsTheTonesLevelAtItsFrequency
         }
         const double bandwidth = n * squares / (sum * sum);
         EXPECT_NEAR(10 * std::log10(all / bandwidth), wantDbv, 0.05) << what;
-        if (window == 5) EXPECT_NEAR(SpectrumLevels[peak], wantDbv, 0.1) << what;
+        if (window == 5) {
+          EXPECT_NEAR(SpectrumLevels[peak], wantDbv, 0.1) << what;
+        }
       }
     }
   }
