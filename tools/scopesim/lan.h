@@ -50,5 +50,8 @@ struct Bytes {
 bool SendBytes(int fd, std::initializer_list<Bytes> parts);
 // A connection taken from the listener, with Nagle's delay off; -1 on error.
 int AcceptClient(int listener);
+// A socket listening on the loopback port (0: a free one), the port it got
+// in bound; -1 on error.
+int ListenLoopback(uint16_t port, uint16_t& bound);
 
 }  // namespace scopesim

@@ -118,7 +118,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--hislip") o.transport = Options::Transport::Hislip;
     else Usage(("unknown option " + a).c_str());
   }
-  if (o.port > 65535) Usage("bad port");
+  if (o.port < 0 || o.port > 65535) Usage("bad port");
   return o;
 }
 
@@ -163,20 +163,12 @@ int main(int argc, char** argv) {
   FILE* log = nullptr;
   if (!o.logFile.empty() && !(log = std::fopen(o.logFile.c_str(), "w"))) Usage("cannot open the log");
 
-  int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  ::setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(o.port));
-  if (ls < 0 || ::bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(ls, 4) != 0) {
+  uint16_t port = 0;
+  const int ls = scopesim::ListenLoopback(static_cast<uint16_t>(o.port), port);
+  if (ls < 0) {
     std::perror("scopesim: listen");
     return 1;
   }
-  socklen_t len = sizeof addr;
-  ::getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
   if (!o.portFile.empty()) WritePortFile(o.portFile, port);
   std::printf("PORT %d\n", port);
   std::fflush(stdout);
@@ -195,13 +187,11 @@ int main(int argc, char** argv) {
 
   // One connection at a time, one after another (programs reconnect).
   while (true) {
-    int fd = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = scopesim::AcceptClient(ls);
     if (fd < 0) {
-      if (errno == EINTR) continue;
       std::perror("scopesim: accept");
       return 1;
     }
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Serve(fd, inst, o.faults, log);
     ::close(fd);
   }

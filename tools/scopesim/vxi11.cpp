@@ -327,19 +327,12 @@ void ServeCore(int fd, const SessionMaker& makeSession) {
 }  // namespace
 
 int RunVxi11(int portMapperListener, const SessionMaker& makeSession) {
-  int core = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  ::setsockopt(core, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (core < 0 || ::bind(core, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(core, 4) != 0 ||
-      ::getsockname(core, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+  uint16_t corePort = 0;
+  const int core = ListenLoopback(0, corePort);
+  if (core < 0) {
     std::perror("scopesim: core channel");
     return 1;
   }
-  const uint16_t corePort = ntohs(addr.sin_port);
   while (true) {
     pollfd p[2] = {{portMapperListener, POLLIN, 0}, {core, POLLIN, 0}};
     if (::poll(p, 2, -1) < 0) {
