@@ -358,9 +358,9 @@ TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) 
   AverageCount = 1;
   AcquireSpectrum(1);
   // The download's read-out pads the 1000 samples to 1024 before the span
-  // is taken.
+  // is taken; the whole spectrum ends at fs / 2, bin 512.
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 513);
+  EXPECT_EQ(ZoomEnd, 512);
   EXPECT_EQ(LastFftSampleRateK, kRate / 1000);
   EXPECT_EQ(LastFftLength, 1024);
   EXPECT_EQ(LastFftChannel, 1);
@@ -376,18 +376,18 @@ TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) 
 
   LastFftSampleRateK = 0;  // as after a sweep
   AcquireSpectrum(1);
-  EXPECT_EQ(ZoomEnd, 513);
+  EXPECT_EQ(ZoomEnd, 512);
 
   zoomed();
   AcquireSpectrum(2);
-  EXPECT_EQ(ZoomEnd, 513);
+  EXPECT_EQ(ZoomEnd, 512);
 
   zoomed();
   instrument::SendCommand(":SIMulator:ACQuire:POINts 2000");
   AcquireSpectrum(2);
   EXPECT_EQ(NumPoints[2], 2000);
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 1025);  // padded to 2048
+  EXPECT_EQ(ZoomEnd, 1024);  // padded to 2048
 }
 
 // A channel the instrument holds no record of (it answers no points): every
@@ -451,11 +451,11 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   EXPECT_TRUE(instrument::RedrawPending);
   EXPECT_EQ(AvgPass, 1);
   // The span comes from the last index, before the length rule pads the
-  // record to 1024: 999 / 2 + 1 = 500.5, halves to even.
+  // record to 1024: the highest bin of 999 at or below fs / 2 is 499.
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 500);
+  EXPECT_EQ(ZoomEnd, 499);
   EXPECT_EQ(FftLength, 1024);
-  EXPECT_DOUBLE_EQ(FreqStop, 500 * 500e3 / 1024);  // bin j at j x fs / N
+  EXPECT_DOUBLE_EQ(FreqStop, 499 * 500e3 / 1024);  // bin j at j x fs / N
   EXPECT_TRUE(SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_EQ(LastFftChannel, 0);  // the memory of the instrument's span stays
@@ -589,7 +589,8 @@ TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
   display::MarkerSize = 100;
   AcquireSpectrum(2);
   ASSERT_TRUE(SpectrumReady);
-  ASSERT_EQ(ZoomEnd - ZoomStart, points / 2 - 1);  // the whole band: 262,144 bins
+  // The whole band, taken from the last index 524,287: bins 1 .. 262,143.
+  ASSERT_EQ(ZoomEnd - ZoomStart, (points - 1) / 2 - 1);
 
   auto& L = display::Cursors[1];
   L.X = display::GridLeft;
@@ -648,8 +649,8 @@ TEST_F(SpectrumAcquisitionTest, TheFrequencyLabelsAgreeWithTheResolution) {
   };
   EXPECT_TRUE(printed("RES 1kHz"));
   EXPECT_TRUE(printed("1.000kHz"));    // bin 1, the left edge
-  EXPECT_TRUE(printed("501.000kHz"));  // bin 501, the right edge
-  EXPECT_TRUE(printed("251.000kHz"));  // the centre
+  EXPECT_TRUE(printed("500.000kHz"));  // bin 500, fs / 2, the right edge
+  EXPECT_TRUE(printed("250.500kHz"));  // the centre
   EXPECT_DOUBLE_EQ(FreqAxis[50], 50e3);  // 0.05 cycles per sample
   EXPECT_EQ(PeakBin(), 50u);
 }
