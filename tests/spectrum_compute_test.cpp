@@ -437,6 +437,15 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   ComputeSpectrum(1, 1);
   EXPECT_DOUBLE_EQ(FreqStart, 100 * bin);
   EXPECT_DOUBLE_EQ(FreqStop, 200 * bin);
+  // A limit in a narrow range just below fs / 2 widens it, but not past it.
+  frmKeysight::ssrBW.SetValue(true);
+  frmKeysight::txtMHz[2].SetText("99.5");
+  ZoomStart = 505;
+  ZoomEnd = 512;
+  ComputeSpectrum(1, 1);
+  EXPECT_EQ(ZoomEnd, 512);
+  EXPECT_DOUBLE_EQ(FreqStop, 1e8);
+  frmKeysight::ssrBW.SetValue(false);
   // No sample rate: the limit cannot be placed on a bin and nothing divides by 0.
   SampleRateK = 0;
   frmKeysight::ssrBW.SetValue(true);
