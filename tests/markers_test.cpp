@@ -23,11 +23,11 @@ constexpr uint32_t kYellow = 0x00FFFF;  // channel 1
 
 class MarkerTest : public SpectrumTest {
  protected:
-  // A spectrum of 129 bins shown from bin 1 to 65 (1 kHz apart) at -80 dBV,
-  // with the levels of `peaks` set; cursor L over bin `cursorBin`, half way
-  // down the graticule.
+  // A 130-point spectrum shown from bin 1 to 65, its Nyquist bin (1 kHz
+  // apart) at -80 dBV, with the levels of `peaks` set; cursor L over bin
+  // `cursorBin`, half way down the graticule.
   void Spectrum(const std::vector<std::pair<int, double>>& peaks, double cursorBin) {
-    FillSpectrum(128, 1000, [](int) { return -80.0; }, 0, -80);
+    FillSpectrum(130, 1000, [](int) { return -80.0; }, 0, -80);
     for (const auto& [bin, level] : peaks) SpectrumLevels[static_cast<size_t>(bin)] = level;
     CursorAt(GridLeft + (GridRight - GridLeft) * (cursorBin - 1) / 64, (GridTop + GridBottom) / 2);
   }

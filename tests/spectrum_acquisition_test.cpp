@@ -81,6 +81,14 @@ Calls MeasurementLines(int ch, int passes, int points = kPoints, bool holdsRecor
   return want;
 }
 
+// The text was printed on the screen since it was last recorded.
+bool PrintedOnScreen(const std::string& text) {
+  const auto& calls = frmKeysight::picScreen.Calls();
+  return std::any_of(calls.begin(), calls.end(), [&](const platform::PictureCall& c) {
+    return c.kind == platform::PictureCall::Kind::Print && c.text == text;
+  });
+}
+
 // The index of the highest level among the shown bins.
 size_t PeakBin() {
   const auto end = static_cast<size_t>(std::max(ZoomEnd, 0)) + 1;
@@ -358,9 +366,9 @@ TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) 
   AverageCount = 1;
   AcquireSpectrum(1);
   // The download's read-out pads the 1000 samples to 1024 before the span
-  // is taken.
+  // is taken; the whole spectrum ends at fs / 2, bin 512.
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 513);
+  EXPECT_EQ(ZoomEnd, 512);
   EXPECT_EQ(LastFftSampleRateK, kRate / 1000);
   EXPECT_EQ(LastFftLength, 1024);
   EXPECT_EQ(LastFftChannel, 1);
@@ -376,18 +384,18 @@ TEST_F(SpectrumAcquisitionTest, TheSpanSurvivesARepeatOfTheSameMeasurementOnly) 
 
   LastFftSampleRateK = 0;  // as after a sweep
   AcquireSpectrum(1);
-  EXPECT_EQ(ZoomEnd, 513);
+  EXPECT_EQ(ZoomEnd, 512);
 
   zoomed();
   AcquireSpectrum(2);
-  EXPECT_EQ(ZoomEnd, 513);
+  EXPECT_EQ(ZoomEnd, 512);
 
   zoomed();
   instrument::SendCommand(":SIMulator:ACQuire:POINts 2000");
   AcquireSpectrum(2);
   EXPECT_EQ(NumPoints[2], 2000);
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 1025);  // padded to 2048
+  EXPECT_EQ(ZoomEnd, 1024);  // padded to 2048
 }
 
 // A channel the instrument holds no record of (it answers no points): every
@@ -451,11 +459,11 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   EXPECT_TRUE(instrument::RedrawPending);
   EXPECT_EQ(AvgPass, 1);
   // The span comes from the last index, before the length rule pads the
-  // record to 1024: 999 / 2 + 1 = 500.5, halves to even.
+  // record to 1024: the highest bin of 999 at or below fs / 2 is 499.
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 500);
+  EXPECT_EQ(ZoomEnd, 499);
   EXPECT_EQ(FftLength, 1024);
-  EXPECT_DOUBLE_EQ(FreqStop, 500 * 500e3 / 1024);  // bin j at j x fs / N
+  EXPECT_DOUBLE_EQ(FreqStop, 499 * 500e3 / 1024);  // bin j at j x fs / N
   EXPECT_TRUE(SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_EQ(LastFftChannel, 0);  // the memory of the instrument's span stays
@@ -589,7 +597,8 @@ TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
   display::MarkerSize = 100;
   AcquireSpectrum(2);
   ASSERT_TRUE(SpectrumReady);
-  ASSERT_EQ(ZoomEnd - ZoomStart, points / 2 - 1);  // the whole band: 262,144 bins
+  // The whole band, taken from the last index 524,287: bins 1 .. 262,143.
+  ASSERT_EQ(ZoomEnd - ZoomStart, (points - 1) / 2 - 1);
 
   auto& L = display::Cursors[1];
   L.X = display::GridLeft;
@@ -640,18 +649,99 @@ TEST_F(SpectrumAcquisitionTest, TheFrequencyLabelsAgreeWithTheResolution) {
   QLocale::setDefault(saved);
   ASSERT_EQ(FourierAlgoUsed, 3);
   ASSERT_EQ(FftLength, 1000);
-  const auto& calls = frmKeysight::picScreen.Calls();
-  auto printed = [&](const std::string& text) {
-    return std::any_of(calls.begin(), calls.end(), [&](const platform::PictureCall& c) {
-      return c.kind == platform::PictureCall::Kind::Print && c.text == text;
-    });
-  };
+  const auto printed = PrintedOnScreen;
   EXPECT_TRUE(printed("RES 1kHz"));
   EXPECT_TRUE(printed("1.000kHz"));    // bin 1, the left edge
-  EXPECT_TRUE(printed("501.000kHz"));  // bin 501, the right edge
-  EXPECT_TRUE(printed("251.000kHz"));  // the centre
+  EXPECT_TRUE(printed("500.000kHz"));  // bin 500, fs / 2, the right edge
+  EXPECT_TRUE(printed("250.500kHz"));  // the centre
   EXPECT_DOUBLE_EQ(FreqAxis[50], 50e3);  // 0.05 cycles per sample
   EXPECT_EQ(PeakBin(), 50u);
+}
+
+// Sampled at fs, nothing above fs / 2 exists: the whole spectrum ends
+// there. A 1 V tone two bins below it is found at its own frequency by the
+// peak search, no bin above fs / 2 gets a level or a frequency, a cursor at
+// the right edge reads at most fs / 2, and the right label of a transform of
+// even length reads fs / 2 itself (an odd length has no bin there; its last
+// one lies less than a bin below). Written to spectrum-nyquist-N.png in the
+// test temporary folder for a look.
+TEST_F(SpectrumAcquisitionTest, TheWholeSpectrumEndsAtTheNyquistFrequency) {
+  struct Case {
+    const char* what;
+    int32_t points;  // record length
+    int16_t engine;  // expected engine
+    int32_t n;       // expected transform length
+  };
+  const Case cases[] = {
+      // 524,289 samples: 2^19 points unpadded, 500 MSa/s.
+      {"module FFT of 2^19 points", 524289, 2, 524288},
+      {"DFT of an odd length", 1000, 3, 999},
+  };
+  constexpr double fs = 500e6;
+  const QLocale saved;
+  QLocale::setDefault(QLocale::c());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double binWidth = fs / c.n;
+    const double nyquist = fs / 2;
+    // Two bins below the highest one at or below fs / 2.
+    const double tone = std::floor(nyquist / binWidth - 2) * binWidth;
+    Record(2, c.points);
+    for (int32_t i = 0; i < c.points; ++i)
+      Volts[2][static_cast<size_t>(i)] = std::sin(kTwoPi * tone * i / fs);
+    mainwin::FileSampleRateK[2] = fs / 1000;
+    mainwin::FileTimebase[2] = 1e-4;
+    AverageCount = 1;
+    FourierAuto = 1;  // the DFT for the short record, the module FFT for the long one
+    FftWindow = 6;    // Hanning
+    display::MathColor = 0xFFC0FF;
+    display::MarkerSize = 100;
+    display::ClearPeaks();
+    RecordScreen();
+    AcquireSpectrum(2);
+    ASSERT_TRUE(SpectrumReady);
+    ASSERT_EQ(FourierAlgoUsed, c.engine);
+    ASSERT_EQ(FftLength, c.n);
+
+    // The band's right edge: fs / 2, or less than a bin below it.
+    EXPECT_LE(FreqStop, nyquist);
+    EXPECT_GT(FreqStop, nyquist - binWidth);
+    if (c.n % 2 == 0) {
+      EXPECT_DOUBLE_EQ(FreqStop, nyquist);
+      EXPECT_TRUE(PrintedOnScreen(display::FormatFrequency(nyquist, true)));
+      EXPECT_FALSE(PrintedOnScreen("250.001MHz"));
+    }
+    // Nothing is computed for a bin above fs / 2.
+    for (size_t j = 0; j < FreqAxis.size(); ++j) {
+      if (j * binWidth <= nyquist) continue;
+      ASSERT_EQ(FreqAxis[j], 0) << "bin " << j;
+      ASSERT_EQ(SpectrumLevels[j], 0) << "bin " << j;
+    }
+    EXPECT_LE(*std::max_element(FreqAxis.begin(), FreqAxis.end()), nyquist);
+
+    // The peak search from the left edge finds the tone at its frequency
+    // and at its level (a 1 V sine is -3.01 dBV).
+    auto& L = display::Cursors[1];
+    L.X = display::GridLeft;
+    L.Y = display::GridTop;
+    display::AutoPeak();
+    ASSERT_TRUE(display::Markers[0].Active);
+    EXPECT_NEAR(display::Markers[0].Frequency, tone, binWidth / 2);
+    EXPECT_LE(display::Markers[0].Frequency, nyquist);
+    EXPECT_NEAR(display::Markers[0].Value, 20 * std::log10(1 / std::sqrt(2.0)), 0.1);
+    EXPECT_TRUE(frmKeysight::picScreen.Image().save(
+        QString::fromStdString(::testing::TempDir() + "spectrum-nyquist-" + std::to_string(c.n) + ".png")));
+
+    // A cursor at the right edge reads the band's end, never above fs / 2.
+    L.Source = 2;
+    instrument::Channels[2].Displayed = true;
+    float right = static_cast<float>(display::GridRight);
+    if (right > display::GridRight) right = std::nextafter(right, 0.0f);  // still on the grid
+    display::PlaceCursor(right, static_cast<float>((display::GridTop + display::GridBottom) / 2), true, 1);
+    EXPECT_NEAR(L.XValue, FreqStop, binWidth / 10);
+    EXPECT_LE(L.XValue, nyquist);
+  }
+  QLocale::setDefault(saved);
 }
 
 // The instrument's record doubles in length between the first and second

@@ -84,7 +84,7 @@ class SpectrumPassTest : public StateTest {
     FftLength = n;
     FourierAlgoUsed = engine;
     ZoomStart = 1;
-    ZoomEnd = static_cast<int32_t>(std::nearbyint(n / 2.0 + 1));
+    ZoomEnd = n / 2;  // the whole spectrum, up to fs / 2
     ComputeSpectrum(1, offset);
   }
   static size_t PeakBin() {
@@ -157,11 +157,10 @@ TEST_F(SpectrumPassTest, EveryBinMatchesTheReferenceTransformOnEachEngine) {
       }
     }
     const std::vector<cd> ref = Fftw(x);
-    const int32_t bins = n / 2 + 1;
+    const int32_t bins = n / 2;  // up to fs / 2
     double worst = 0, top = 0;
     for (int32_t j = 1; j <= bins; ++j) {
       const size_t element = static_cast<size_t>(j);
-      if (engine == kDft && j > n / 2) continue;  // not computed by the DFT
       const double m = std::abs(ref[element % static_cast<size_t>(n)] + last);
       const double want = 2 * m / shaped / std::sqrt(2.0);
       worst = std::max(worst, std::abs(SpectrumLevels[static_cast<size_t>(j)] - want));
@@ -323,7 +322,7 @@ TEST_F(SpectrumPassTest, APassOnAnotherGridStartsTheAverageAgain) {
     ASSERT_TRUE(RunLengthRule(1, texts));
     AvgPass = p;
     ZoomStart = 1;
-    ZoomEnd = FftLength / 2 + 1;
+    ZoomEnd = FftLength / 2;
     ComputeSpectrum(1, 1);
     const auto bin = static_cast<size_t>(std::lround(f / (s.rateK * 1000) * FftLength));
     EXPECT_DOUBLE_EQ(FreqAxis[bin], f) << "pass " << p;
@@ -370,8 +369,8 @@ TEST_F(SpectrumPassTest, VerticalRangeStepsByTheHighestLevelBinOneExcluded) {
   EXPECT_EQ(SpectrumBottom, 0);
 }
 
-// Bins without a logarithm (an all-zero record, the bin past the DFT's last)
-// sit at the bottom of the dB scale.
+// Bins without a logarithm (an all-zero record) sit at the bottom of the dB
+// scale; a bin above fs / 2 gets no level at all.
 TEST_F(SpectrumPassTest, EmptyBinsReadAsTheBottomOfTheScale) {
   Record(1100, [](int32_t) { return 0.0; });
   FftScale = kDbv;
@@ -380,13 +379,14 @@ TEST_F(SpectrumPassTest, EmptyBinsReadAsTheBottomOfTheScale) {
   EXPECT_EQ(SpectrumTop, -40);
   FftScale = kDbm;
   Pass(1024, kModule);
-  EXPECT_EQ(SpectrumLevels[513], -110);
+  EXPECT_EQ(SpectrumLevels[512], -110);
+  EXPECT_EQ(SpectrumLevels[513], 0);
   EXPECT_EQ(SpectrumTop, -30);
 
   Sine(1100, 1000, 1, 100);
   FftScale = kDbv;
-  Pass(1000, kDft);  // K = 501; the DFT computes bins 0..500
-  EXPECT_EQ(SpectrumLevels[501], -120);
+  Pass(1000, kDft);  // bins 1..500, the last at fs / 2
+  EXPECT_EQ(SpectrumLevels[501], 0);
   EXPECT_NE(SpectrumLevels[500], -120);  // a computed bin keeps its own level
   FftScale = kVrms;
   Pass(1000, kDft);
@@ -404,9 +404,9 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   const double bin = 2e8 / n;
   EXPECT_DOUBLE_EQ(FreqAxis[1], bin);
   EXPECT_DOUBLE_EQ(FreqAxis[512], 1e8);  // the Nyquist frequency
-  EXPECT_DOUBLE_EQ(FreqAxis[513], 513 * bin);
+  EXPECT_EQ(FreqAxis[513], 0);          // above it: not on the axis
   EXPECT_DOUBLE_EQ(FreqStart, bin);
-  EXPECT_DOUBLE_EQ(FreqStop, 513 * bin);
+  EXPECT_DOUBLE_EQ(FreqStop, 1e8);
 
   struct Case {
     bool on;
@@ -417,10 +417,10 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   const Case cases[] = {
       {true, "20", 102, 2e7},          // 20 MHz / 195.3125 kHz = 102.4
       {true, "0.5", 11, 11 * bin},     // fewer than 10 bins: widened
-      {true, "150", 513, 513 * bin},   // at or above the stop: unchanged
-      {true, "abc", 513, 513 * bin},   // no number: no limit
-      {true, "", 513, 513 * bin},
-      {false, "20", 513, 513 * bin},
+      {true, "150", 512, 1e8},         // at or above the stop: unchanged
+      {true, "abc", 512, 1e8},         // no number: no limit
+      {true, "", 512, 1e8},
+      {false, "20", 512, 1e8},
   };
   for (const auto& c : cases) {
     frmKeysight::ssrBW.SetValue(c.on);
@@ -437,13 +437,22 @@ TEST_F(SpectrumPassTest, FrequencyAxisAndBandwidthLimit) {
   ComputeSpectrum(1, 1);
   EXPECT_DOUBLE_EQ(FreqStart, 100 * bin);
   EXPECT_DOUBLE_EQ(FreqStop, 200 * bin);
+  // A limit in a narrow range just below fs / 2 widens it, but not past it.
+  frmKeysight::ssrBW.SetValue(true);
+  frmKeysight::txtMHz[2].SetText("99.5");
+  ZoomStart = 505;
+  ZoomEnd = 512;
+  ComputeSpectrum(1, 1);
+  EXPECT_EQ(ZoomEnd, 512);
+  EXPECT_DOUBLE_EQ(FreqStop, 1e8);
+  frmKeysight::ssrBW.SetValue(false);
   // No sample rate: the limit cannot be placed on a bin and nothing divides by 0.
   SampleRateK = 0;
   frmKeysight::ssrBW.SetValue(true);
   frmKeysight::txtMHz[2].SetText("20");
   Pass(n, kModule);
   EXPECT_EQ(FreqStop, 0);
-  EXPECT_EQ(ZoomEnd, 513);
+  EXPECT_EQ(ZoomEnd, 512);
   QLocale::setDefault(saved);
 }
 
@@ -600,7 +609,7 @@ TEST_F(SpectrumReadingTest, EveryWindowAndEngineReadsTheTonesLevelAtItsFrequency
         FftWindow = window;
         AvgPass = 1;
         ZoomStart = 1;
-        ZoomEnd = n / 2 + 1;
+        ZoomEnd = n / 2;
         ComputeSpectrum(1, 1);
         const std::string what = "engine " + std::to_string(size.engine) + " N " + std::to_string(n) + " window " +
                                  std::to_string(window) + (between ? " half-way" : " on a bin");

@@ -47,11 +47,11 @@ class SpectrumViewTest : public SpectrumTest {
 };
 
 TEST_F(SpectrumViewTest, EveryShownBinIsOneSegmentFromLeftToRightEdge) {
-  // A 1024-point transform unzoomed: bins 1..513, 512 segments.
+  // A 1024-point transform unzoomed: bins 1..512 (up to fs / 2), 511 segments.
   FillSpectrum(1024, 100, [](int j) { return -40 - 30 * std::sin(j / 20.0); });
   Draw();
   const auto line = Polyline();
-  ASSERT_EQ(line.size(), 512u);
+  ASSERT_EQ(line.size(), 511u);
   EXPECT_DOUBLE_EQ(line.front().x1, GridLeft);
   EXPECT_DOUBLE_EQ(line.back().x2, GridRight);
   for (size_t s = 0; s < line.size(); ++s) {
@@ -67,16 +67,16 @@ TEST_F(SpectrumViewTest, EveryShownBinIsOneSegmentFromLeftToRightEdge) {
   // More bins than pixel columns: every bin is still drawn.
   FillSpectrum(65536, 1, [](int j) { return -60 + (j % 7); });
   Draw();
-  EXPECT_EQ(Polyline().size(), 32768u);
+  EXPECT_EQ(Polyline().size(), 32767u);
 }
 
-// A full-span spectrum of 262,145 bins over about a thousand pixel columns:
+// A full-span spectrum of 262,144 bins over about a thousand pixel columns:
 // a one-bin spike in a noisy floor is drawn up to its own level in its
 // column, in the first column, inside and in the last one, and the merged
 // drawing leaves exactly the pixels of drawing one segment at a time.
 TEST_F(SpectrumViewTest, AOneBinSpikeInADenseRangeIsDrawnToItsLevel) {
   constexpr int32_t n = 524288;
-  const int32_t last = n / 2 + 1;
+  const int32_t last = n / 2;
   const QRgb line = qRgb(0xFF, 0xC0, 0xFF);
   std::vector<double> floor(static_cast<size_t>(n) + 1);
   uint32_t noise = 2024;
@@ -113,7 +113,7 @@ TEST_F(SpectrumViewTest, LevelsOutsideTheRangeLieOnTheGridEdges) {
   FillSpectrum(16, 1000, [](int j) { return j == 3 ? 25.0 : j == 5 ? -300.0 : j == 7 ? NAN : -40.0; });
   Draw();
   const auto line = Polyline();
-  ASSERT_EQ(line.size(), 8u);
+  ASSERT_EQ(line.size(), 7u);  // bins 1..8
   EXPECT_DOUBLE_EQ(line[1].y2, GridTop);     // bin 3
   EXPECT_DOUBLE_EQ(line[3].y2, GridBottom);  // bin 5
   EXPECT_DOUBLE_EQ(line[5].y2, GridBottom);  // bin 7
@@ -124,13 +124,13 @@ TEST_F(SpectrumViewTest, LevelsOutsideTheRangeLieOnTheGridEdges) {
 }
 
 TEST_F(SpectrumViewTest, FrequencyLabelsAtBothEdgesAndTheCentre) {
-  FillSpectrum(1024, 100, [](int) { return -50.0; });  // 100 Hz .. 51.3 kHz
+  FillSpectrum(1024, 100, [](int) { return -50.0; });  // 100 Hz .. 51.2 kHz
   Draw();
   Screen().SetFontSize(8);
-  const auto l = PrintOf("100.000Hz"), r = PrintOf("51.300kHz"), c = PrintOf("25.700kHz");
+  const auto l = PrintOf("100.000Hz"), r = PrintOf("51.200kHz"), c = PrintOf("25.650kHz");
   EXPECT_DOUBLE_EQ(l.x1, GridLeft);
-  EXPECT_DOUBLE_EQ(r.x1, GridRight - Screen().TextWidth("51.300kHz"));
-  EXPECT_DOUBLE_EQ(c.x1, (GridLeft + GridRight) / 2 - Screen().TextWidth("25.700kHz") / 2);
+  EXPECT_DOUBLE_EQ(r.x1, GridRight - Screen().TextWidth("51.200kHz"));
+  EXPECT_DOUBLE_EQ(c.x1, (GridLeft + GridRight) / 2 - Screen().TextWidth("25.650kHz") / 2);
   for (const auto& p : {l, r, c}) {
     EXPECT_DOUBLE_EQ(p.y1, GridBottom + 0.1 * Screen().TextHeight(p.text)) << p.text;
     EXPECT_EQ(p.color, kWhite) << p.text;
@@ -406,7 +406,7 @@ TEST_F(SpectrumViewTest, AnnotationOnlyWithoutTheSplitDisplay) {
   DrawScreen(true, false);
   Draw();
   EXPECT_TRUE(PrintsOf("probe 3").empty());
-  EXPECT_EQ(Polyline().size(), 128u);
+  EXPECT_EQ(Polyline().size(), 127u);
 }
 
 TEST_F(SpectrumViewTest, ASpectrumThatCannotBeDrawnEndsTheDrawingSilently) {
@@ -482,9 +482,9 @@ TEST_F(SpectrumViewTest, SpectrumOfTwoTonesRendersToPng) {
   }
   ComputeTwiddles(false);
   Fourier(n, false);
-  const int k = n / 2 + 1;
+  const int k = n / 2;  // the whole spectrum, up to fs / 2
   FillSpectrum(
-      n, fs / 2 / k,
+      n, fs / n,
       [&](int j) {
         if (j < 1 || j > k) return 0.0;
         const double m = std::hypot(FftRealOut[j], FftImagOut[j]);

@@ -93,7 +93,7 @@ void MDISpectrum(int32_t first, int32_t last, bool) {
   FftZeroPadded = false;
   WindowLength(ch, n);
   ZoomStart = 1;
-  if (auto end = platform::ToInt32(FftLength / 2.0 + 1)) ZoomEnd = *end;
+  ZoomEnd = NyquistBin(FftLength);
 
   Step([ch, first] { ComputeSpectrum(ch, first); });
 

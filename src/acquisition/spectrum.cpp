@@ -53,10 +53,10 @@ void Step(F&& step) {
   }
 }
 
-// The whole spectrum of an n-point transform: bins 1 .. n/2 + 1.
+// The whole spectrum of an n-point transform: bins 1 .. the Nyquist bin.
 void ShowWholeSpectrum(int32_t n) {
   ZoomStart = 1;
-  if (auto end = platform::ToInt32(n / 2.0 + 1)) ZoomEnd = *end;
+  ZoomEnd = NyquistBin(n);
 }
 
 void ClearScreenPicture() { frmKeysight::picScreen.SetPicture(frmKeysight::nullImg.Image()); }

@@ -42,6 +42,8 @@ double Log10(double x) { return std::log(x) / std::log(10.0); }
 
 double BinFrequency(double bin, int32_t n) { return n > 0 ? bin * SampleRateK * 1000 / n : 0; }
 
+int32_t NyquistBin(int32_t n) { return n > 0 ? n / 2 : 0; }
+
 bool RecordAnalysable(int16_t ch) {
   if (ch < 1 || ch >= kChannelSlots) return false;
   const size_t slot = static_cast<size_t>(ch);
@@ -177,7 +179,9 @@ void ApplyBandwidthLimit(int32_t n) {
   if (!(binWidth > 0)) return;  // no rate: the bin of the limit is unknown
   if (auto end = platform::ToInt32(FreqStop / binWidth)) ZoomEnd = *end;
   if (int64_t{ZoomEnd} < int64_t{ZoomStart} + 10 && ZoomStart <= INT32_MAX - 10) {
-    ZoomEnd = ZoomStart + 10;
+    // Widened, but never past the Nyquist bin.
+    const int32_t top = NyquistBin(n);
+    ZoomEnd = ZoomStart < top ? std::min(ZoomStart + 10, top) : ZoomStart + 10;
     FreqStop = BinFrequency(ZoomEnd, n);
   }
 }
@@ -310,14 +314,14 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
   }
 
   // Frequency range of the shown bins, then the bandwidth limit.
-  const double half = n / 2.0 + 1;
   FreqStart = BinFrequency(ZoomStart, n);
   FreqStop = BinFrequency(ZoomEnd, n);
   ApplyBandwidthLimit(n);
 
-  // Levels of bins 1..K, stored for this pass and averaged over the passes.
+  // Levels of bins 1 .. the Nyquist bin, stored for this pass and averaged
+  // over the passes.
   SpectrumTop = kTopSeed;
-  const int64_t bins = static_cast<int64_t>(platform::RoundHalfEven(half));
+  const int64_t bins = NyquistBin(n);
   const int64_t rows = static_cast<int64_t>(AvgBuffer.size());
   const double rootTwo = std::pow(2.0, 0.5);
   const double gain = shaped / n;

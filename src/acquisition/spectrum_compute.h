@@ -43,6 +43,13 @@ extern int16_t AvgFirstPass;
 // rate: j x fs / n (0 for a transform of no length).
 double BinFrequency(double bin, int32_t n);
 
+// The last bin of the whole spectrum of an n-point transform: the highest
+// bin at or below the Nyquist frequency fs / 2, that is n / 2 rounded down
+// (an odd length has no bin at fs / 2 itself). A bin above it is only the
+// mirror image of one below, so nothing above it is shown or measured.
+// 0 for a transform of no length.
+int32_t NyquistBin(int32_t n);
+
 // The record of channel ch can be analysed: every sample, its time increment
 // and the sample rate are finite numbers.
 bool RecordAnalysable(int16_t ch);

@@ -130,7 +130,7 @@ void SetSpectrumSpan(double c, double s) {
   const int32_t oldStart = ZoomStart, oldEnd = ZoomEnd;
   const auto start = platform::ToInt32(s == 0 ? CenterBin - N / 4 : (c - s / 2) / y * N / 2);
   auto end = platform::ToInt32(s == 0 ? CenterBin + N / 4 : (c + s / 2) / y * N / 2);
-  const int32_t top = static_cast<int32_t>(platform::RoundHalfEven(N / 2 + 1));
+  const int32_t top = NyquistBin(FftLength);
   // A span too wide for 32 bits reaches past either edge of the band.
   ZoomStart = start ? std::max(*start, 1) : 1;
   ZoomEnd = end ? std::min(*end, top) : top;

@@ -30,7 +30,7 @@ class SpectrumTest : public ScreenTest {
   }
 
   // Bins 0..n with level(j) and the frequency j x df; the view shows bins 1
-  // .. n/2 + 1 between top and bottom in dBV, for channel 1 analysed from an
+  // .. n/2 (up to fs / 2) between top and bottom in dBV, for channel 1 analysed from an
   // n-sample record; the background is laid out for the spectrum view.
   void FillSpectrum(int32_t n, double df, const std::function<double(int)>& level, double top = 0,
                     double bottom = -80) {
@@ -45,7 +45,7 @@ class SpectrumTest : public ScreenTest {
     SpectrumBottom = bottom;
     FftScale = 0;
     ZoomStart = 1;
-    ZoomEnd = n / 2 + 1;
+    ZoomEnd = n / 2;
     FreqStart = ZoomStart * df;
     FreqStop = ZoomEnd * df;
     ResizeSampleStore(n - 1);
