@@ -685,7 +685,7 @@ class ChannelPopupTest : public DispatcherTest {
  protected:
   // Presses the channel tool's arrow; `inside` runs while the pop-up is open.
   void DropDown(const char* key, std::function<void()> inside) {
-    QTimer::singleShot(0, [this, inside] {
+    QTimer::singleShot(0, window.get(), [this, inside] {
       QMenu* m = Menu("mnu_Channel");
       wasOpen = m->isVisible();
       inside();

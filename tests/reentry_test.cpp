@@ -108,7 +108,9 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
       // The channel pop-up ends in a read-back of the whole instrument.
       {"channel pop-up",
        [this] {
-         QTimer::singleShot(0, [this] {
+         // Tied to the window: a refused pop-up leaves the timer pending,
+         // and it must not fire into a later test's window.
+         QTimer::singleShot(0, window.get(), [this] {
            if (QMenu* m = Menu("mnu_Channel")) m->close();
          });
          window->findChild<QToolButton*>("ID_CH2_DropDown")->click();
