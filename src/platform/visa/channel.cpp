@@ -14,7 +14,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/ui_seams.h"
 
@@ -57,6 +62,69 @@ int SlicedPoll(pollfd& p, int ms) {
     rc = ::poll(&p, 1, left < 0 || left > kWaitSliceMs ? kWaitSliceMs : left);
   }
   return rc;
+}
+
+// The name look-up in force (SetHostLookup).
+HostLookup g_hostLookup = ::getaddrinfo;
+
+// One name look-up on a thread of its own, so that its wait can be sliced
+// and given up on. The waiter and the thread share it; whichever lets go
+// last frees what the look-up found.
+struct PendingLookup {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  int rc = EAI_AGAIN;
+  addrinfo* list = nullptr;
+  ~PendingLookup() {
+    if (list) ::freeaddrinfo(list);
+  }
+};
+
+// Resolves host:port before the deadline: 0 with the list (the caller frees
+// it) or getaddrinfo's code; timedOut when the deadline came first. An
+// address in numbers is taken at once, without a name server.
+int Resolve(const std::string& host, const std::string& service, const Deadline& d, addrinfo*& list,
+            bool& timedOut) {
+  timedOut = false;
+  list = nullptr;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
+  const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  if (rc != EAI_NONAME) return rc;
+  hints.ai_flags = AI_NUMERICSERV;
+  auto pending = std::make_shared<PendingLookup>();
+  HostLookup lookup = g_hostLookup;
+  try {
+    std::thread([pending, lookup, host, service, hints] {
+      addrinfo* found = nullptr;
+      const int r = lookup(host.c_str(), service.c_str(), &hints, &found);
+      const std::lock_guard<std::mutex> lock(pending->m);
+      pending->rc = r;
+      pending->list = found;
+      pending->done = true;
+      pending->cv.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return lookup(host.c_str(), service.c_str(), &hints, &list);  // no thread to spare: wait here
+  }
+  std::unique_lock<std::mutex> lock(pending->m);
+  while (!pending->done) {
+    if (d.Remaining() == 0) {
+      timedOut = true;
+      return EAI_AGAIN;
+    }
+    lock.unlock();
+    platform::WhileWaiting();
+    lock.lock();
+    const int left = d.Remaining();
+    pending->cv.wait_for(lock, std::chrono::milliseconds(left < 0 || left > kWaitSliceMs ? kWaitSliceMs : left),
+                         [&] { return pending->done; });
+  }
+  if (pending->rc == 0) list = std::exchange(pending->list, nullptr);
+  return pending->rc;
 }
 
 bool LostPeer(int err) { return err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == ENODEV || err == ESHUTDOWN; }
@@ -207,6 +275,8 @@ class UsbtmcChannel : public FdChannel {
 
 }  // namespace
 
+void SetHostLookup(HostLookup lookup) { g_hostLookup = lookup ? std::move(lookup) : HostLookup(::getaddrinfo); }
+
 std::unique_ptr<Channel> MakeFdChannel(int fd, uint32_t timeoutMs) {
   return std::make_unique<FdChannel>(fd, timeoutMs);
 }
@@ -217,18 +287,24 @@ std::unique_ptr<Channel> MakeUsbtmcChannel(int fd, uint32_t timeoutMs) {
 
 std::unique_ptr<Channel> ConnectTcp(const std::string& host, uint16_t port, uint32_t openTimeoutMs,
                                     uint32_t ioTimeoutMs, ViStatus& status, std::string& detail) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
+  const Deadline d(openTimeoutMs);
+  const std::string where = host + " port " + std::to_string(port);
   addrinfo* list = nullptr;
-  std::string where = host + " port " + std::to_string(port);
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0 || !list) {
-    status = VI_ERROR_RSRC_NFOUND;
-    detail = "unknown host " + host;
+  bool timedOut = false;
+  const int found = Resolve(host, std::to_string(port), d, list, timedOut);
+  if (found != 0 || !list) {
+    if (list) ::freeaddrinfo(list);
+    // Name servers that give up or do not answer in time say nothing about
+    // the name: that is a time-out, not an unknown host.
+    if (timedOut || found == EAI_AGAIN) {
+      status = VI_ERROR_TMO;
+      detail = "no answer from the name servers for " + host + (timedOut ? " within the open time-out" : "");
+    } else {
+      status = VI_ERROR_RSRC_NFOUND;
+      detail = "unknown host " + host;
+    }
     return nullptr;
   }
-  Deadline d(openTimeoutMs);
   status = VI_ERROR_RSRC_NFOUND;
   detail = "no connection to " + where;
   std::unique_ptr<Channel> result;

@@ -2,10 +2,13 @@
 // Raw byte I/O of an instrument session, beneath the formatted reads.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/visa/visa.h"
+
+struct addrinfo;
 
 namespace platform::visa {
 
@@ -44,9 +47,18 @@ std::unique_ptr<Channel> MakeFdChannel(int fd, uint32_t timeoutMs);
 // descriptor falls back to poll. Owns the descriptor.
 std::unique_ptr<Channel> MakeUsbtmcChannel(int fd, uint32_t timeoutMs);
 
-// Connects to host:port within openTimeoutMs. On failure returns nullptr and
-// sets status and detail.
+// Connects to host:port within openTimeoutMs, the look-up of a host name
+// included. On failure returns nullptr and sets status and detail: a name
+// that does not exist is VI_ERROR_RSRC_NFOUND ("unknown host"), name servers
+// that do not answer in time are VI_ERROR_TMO naming the host.
 std::unique_ptr<Channel> ConnectTcp(const std::string& host, uint16_t port, uint32_t openTimeoutMs,
                                     uint32_t ioTimeoutMs, ViStatus& status, std::string& detail);
+
+// Looks up a host name with getaddrinfo's contract (the list it gives is
+// freed with freeaddrinfo). Runs on a thread of its own, which the open
+// leaves behind when its time is up. Addresses in numbers never come here.
+using HostLookup = std::function<int(const char* host, const char* service, const addrinfo* hints, addrinfo** list)>;
+// Replaces the look-up (tests); an empty one restores getaddrinfo.
+void SetHostLookup(HostLookup lookup);
 
 }  // namespace platform::visa

@@ -632,6 +632,7 @@ void ResetVisa() {
   g.usb = UsbRoots{};
   g.opener = nullptr;
   g.portMapperPort = kPortMapperPort;
+  SetHostLookup(nullptr);
 }
 
 }  // namespace platform::visa
