@@ -105,8 +105,11 @@ void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digiti
 
   // Fewer than ten values would leave another channel's scaling in place;
   // only a BYTE record with a finite, forward time step can be scaled (an
-  // instrument between settings answers a preamble of zeros).
-  if (QueryNumbers(":WAVeform:PREamble?") < 10) return NoData(channel);
+  // instrument between settings answers a preamble of zeros). A 2000 X
+  // answers a lone "+0" to the first preamble query after an acquisition and
+  // the whole preamble when asked again, so a short answer is asked once more.
+  if (QueryNumbers(":WAVeform:PREamble?") < 10 && QueryNumbers(":WAVeform:PREamble?") < 10)
+    return NoData(channel);
   if (!PreambleUsable()) return NoData(channel);
   const auto yReference = platform::ToInt32(Preamble[9]);
   if (!yReference) return NoData(channel);
