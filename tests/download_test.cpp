@@ -197,6 +197,7 @@ TEST_F(DownloadTest, AShortPreambleEndsWithNoDataAndNeverScalesWithStaleValues) 
   Lines sent = Sent();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), ":WAVeform:PREamble?");  // no block is read
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), ":WAVeform:PREamble?"), 2);  // short twice
   EXPECT_EQ(Status(), "No data on Channel 2");
   EXPECT_EQ(NumPoints[2], 0);
   EXPECT_EQ(XIncrement[2], 0);
@@ -334,6 +335,60 @@ TEST_F(DownloadTest, AShortPreambleClearsTheCountOfAChannelThatHeldSamples) {
   DownloadWaveform(1, true, false, false);
   EXPECT_EQ(Status(), "No data on Channel 1");
   EXPECT_EQ(NumPoints[1], 0);
+  const Lines sent = Sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), ":WAVeform:PREamble?"), 2);
+}
+
+// A 2000 X answers a lone "+0" to the first preamble query after each
+// acquisition (a digitize, a single acquisition or a run): asked once more,
+// it answers the whole preamble and the record is read as usual. Only an
+// instrument that answers short twice has no data.
+class PreambleGlitchTest : public DownloadTest {
+ protected:
+  std::vector<std::string> SimFlags() const override { return {"--preamble-glitch"}; }
+};
+
+TEST_F(PreambleGlitchTest, TheFirstPreambleAfterAnAcquisitionIsAskedForAgain) {
+  Acquire(1000, 1e6, 1e-4);
+  DownloadWaveform(1, true, true, true);
+  EXPECT_EQ(Sent(), (Lines{":ACQuire:TYPE NORM", ":WAVeform:SOURce CHANnel1", ":WAVeform:POINts:MODE RAW", ":STOP",
+                           ":TIMEBASE:MODE MAIN", ":TRIGger:SWEep AUTO", ":DIGitize", ":ACQuire:SRATe?",
+                           ":ACQuire:POINts?", ":WAVeform:POINts? MAX", ":WAVEFORM:POINTS 1000",
+                           ":WAVeform:FORMat BYTE", ":WAVeform:PREamble?", ":WAVeform:PREamble?",
+                           ":WAVeform:DATA?"}));
+  EXPECT_EQ(Status(), "");
+  ASSERT_EQ(NumPoints[1], 1000);
+  // The instrument's scaling: 1000 points at 1 MSa/s centred on the trigger,
+  // 32 codes a division of 0.5 V about code 128.
+  EXPECT_DOUBLE_EQ(XIncrement[1], 1e-6);
+  EXPECT_DOUBLE_EQ(XOrigin[1], -5e-4);
+  EXPECT_EQ(YReference[1], 128);
+  EXPECT_DOUBLE_EQ(YIncrement, .5 / 32);
+
+  // The same acquisition's next channel: one query.
+  DownloadWaveform(2, true, false, false);
+  Lines sent = Sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), ":WAVeform:PREamble?"), 1);
+  EXPECT_EQ(NumPoints[2], 1000);
+
+  // After a run or a single acquisition the first query is short again.
+  for (const char* acquisition : {":RUN", ":SINGle"}) {
+    Setup({acquisition, ":STOP"});
+    DownloadWaveform(3, true, false, false);
+    sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), ":WAVeform:PREamble?"), 2) << acquisition;
+    EXPECT_EQ(Status(), "") << acquisition;
+    EXPECT_EQ(NumPoints[3], 1000) << acquisition;
+  }
+
+  // Short every time: no data after the second query, no block read.
+  Setup({":SIMulator:ANSWer :WAVeform:PREamble? +0"});
+  DownloadWaveform(4, true, false, false);
+  sent = Sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), ":WAVeform:PREamble?"), 2);
+  EXPECT_EQ(sent.back(), ":WAVeform:PREamble?");
+  EXPECT_EQ(Status(), "No data on Channel 4");
+  EXPECT_EQ(NumPoints[4], 0);
 }
 
 }  // namespace

@@ -181,6 +181,8 @@ std::vector<Case> Cases() {
       {"SlowFirst", {"--slow-first-ms", "800"}, {kNone, kNone, kNone, kNone, kNone}, {1, 1, 1, 1, 1}},
       {"Split", {"--split-ms", "5"}, {kNone, kNone, kNone, kNone, kNone}, {1, 1, 1, 1, 1}},
       {"ZeroPreamble", {"--zero-preamble"}, {kNone, kNone, kNone, kNone, kNone}, {1, 1, 1, 1, 1}},
+      // The lone "+0" of the first preamble after an acquisition is asked again.
+      {"PreambleGlitch", {"--preamble-glitch"}, {kNone, kNone, kNone, kNone, kNone}, {1, 1, 1, 1, 1}},
   };
   const Road roads[] = {Road::Sweep, Road::Spectrum, Road::ScreenImage, Road::Poll, Road::ReadBack};
   std::vector<Case> out;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -107,6 +108,26 @@ TEST(ScopeSimFaults, ZeroPreambleOnceAfterASettingChanges) {
   EXPECT_NE(peer.Answer(), zero);
 }
 
+TEST(ScopeSimFaults, PreambleGlitchOnceAfterEachAcquisition) {
+  ScopeSimProcess sim({"--preamble-glitch"});
+  Peer peer(sim.Port());
+  ASSERT_TRUE(peer.ok());
+  auto preamble = [&] {
+    peer.Write(":WAVeform:PREamble?");
+    return peer.Answer();
+  };
+  EXPECT_NE(preamble(), "+0\n");  // no acquisition yet
+  for (const char* acquisition : {":DIGitize", ":DIGitize CHANnel2", ":RUN", ":SINGle"}) {
+    peer.Write(acquisition);
+    EXPECT_EQ(preamble(), "+0\n") << acquisition;
+    const std::string full = preamble();
+    EXPECT_EQ(std::count(full.begin(), full.end(), ','), 9) << acquisition << ": " << full;
+    EXPECT_NE(preamble(), "+0\n") << acquisition;
+  }
+  peer.Write(":CHANnel1:SCALe 2");  // a setting is no acquisition
+  EXPECT_NE(preamble(), "+0\n");
+}
+
 TEST(ScopeSimFaults, EmptyBlockHasAHeaderAndNoData) {
   ScopeSimProcess sim({"--empty-block"});
   EXPECT_EQ(RawQuery(sim.Port(), ":WAVeform:DATA?"), "#800000000\n");
@@ -121,7 +142,7 @@ TEST(ScopeSimFaults, HelpListsEveryFlag) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) help.append(buf, n);
   EXPECT_EQ(::pclose(p), 0);
   for (const char* flag : {"--port", "--port-file", "--log", "--silent", "--delay-ms", "--slow-first-ms",
-                           "--split-ms", "--late-answer", "--zero-preamble", "--empty-block", "--drop-after",
+                           "--split-ms", "--late-answer", "--zero-preamble", "--preamble-glitch", "--empty-block", "--drop-after",
                            "--drop-mid-block", "--flood-errors", "--block-size", "--oversize-block"})
     EXPECT_NE(help.find(std::string("  ") + flag + " "), std::string::npos) << flag;
 }

@@ -38,7 +38,10 @@ int32_t Count(double v, int32_t limit) {
   return static_cast<int32_t>(v);
 }
 
-void NoData(int16_t channel) { instrument::ShowStatus("No data on Channel " + platform::FormatInt(channel)); }
+DownloadResult NoData(int16_t channel) {
+  instrument::ShowStatus("No data on Channel " + platform::FormatInt(channel));
+  return DownloadResult::NoData;
+}
 
 // Format BYTE (0), every scaling value finite and the time step forward.
 bool PreambleUsable() {
@@ -65,18 +68,21 @@ int32_t PointRequest(bool useBins, int32_t acquired, int32_t screen) {
   return static_cast<int32_t>(std::min<int64_t>(request, kMaxRequest));
 }
 
-void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digitizeAll) {
+DownloadResult DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digitizeAll) {
   using namespace instrument;
-  if (AcquireBusy) return;
+  if (AcquireBusy) return DownloadResult::Refused;
   AcquireGuard busy;
   platform::BusyPointer pointer(platform::Pointer::ArrowHourglass);
 
-  if (channel < 1 || channel > NumChannels || channel >= kChannelSlots || !Connected) return;
+  if (channel < 1 || channel > NumChannels || channel >= kChannelSlots || !Connected) return DownloadResult::Refused;
+  const auto ch = static_cast<size_t>(channel);
+  // Whatever the store holds of the channel is older than the acquisition
+  // asked for, until its record has arrived.
+  StaleRecord[ch] = true;
   if (TimebaseScale > kLongestTimebase) {
     ShowStatus("Time Base Scale too long!");
-    return;
+    return DownloadResult::TooSlow;
   }
-  const auto ch = static_cast<size_t>(channel);
   const std::string n = platform::FormatInt(channel);
 
   SetVisaTimeout(false, kDownloadTimeoutMs);
@@ -105,8 +111,11 @@ void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digiti
 
   // Fewer than ten values would leave another channel's scaling in place;
   // only a BYTE record with a finite, forward time step can be scaled (an
-  // instrument between settings answers a preamble of zeros).
-  if (QueryNumbers(":WAVeform:PREamble?") < 10) return NoData(channel);
+  // instrument between settings answers a preamble of zeros). A 2000 X
+  // answers a lone "+0" to the first preamble query after an acquisition and
+  // the whole preamble when asked again, so a short answer is asked once more.
+  if (QueryNumbers(":WAVeform:PREamble?") < 10 && QueryNumbers(":WAVeform:PREamble?") < 10)
+    return NoData(channel);
   if (!PreambleUsable()) return NoData(channel);
   const auto yReference = platform::ToInt32(Preamble[9]);
   if (!yReference) return NoData(channel);
@@ -159,6 +168,8 @@ void DownloadWaveform(int16_t channel, bool useBins, bool stopFirst, bool digiti
     times[k] = i * xInc + xOrg;
     volts[k] = (static_cast<int32_t>(raw[k]) - yRef) * yInc + yOrg;
   }
+  StaleRecord[ch] = false;
+  return DownloadResult::Stored;
 }
 
 }  // namespace acquisition

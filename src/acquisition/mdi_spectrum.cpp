@@ -78,7 +78,9 @@ void MDISpectrum(int32_t first, int32_t last, bool) {
   } done;
 
   const int16_t ch = instrument::ActiveChannel;
-  if (ch < 1 || ch > 4 || !instrument::Channels[static_cast<size_t>(ch)].Displayed) return;
+  // A hidden channel, or one whose latest download found no record, has no
+  // window of this acquisition to analyse.
+  if (!ShownChannel(ch)) return;
   const int64_t n = int64_t{last} - first;
   FftLength = platform::ClampToInt32(static_cast<double>(n));
   if (n <= 0) return;

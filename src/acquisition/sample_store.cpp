@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "instrument/state.h"
+
 namespace acquisition {
 
 std::array<int32_t, kChannelSlots> NumPoints{};
@@ -20,6 +22,7 @@ double TimebaseScale = 0;
 int32_t AllocatedPoints = 0;
 bool AcquireBusy = false;
 int16_t FftExponent = 0;
+std::array<bool, kChannelSlots> StaleRecord{};
 
 void ResizeSampleStore(int32_t bound) {
   if (bound < 0) bound = 0;
@@ -57,6 +60,12 @@ int32_t ReadableCount(int ch) {
   return static_cast<int32_t>(std::max<int64_t>(0, std::min(n, cap)));
 }
 
+bool ShownChannel(int ch) {
+  if (ch < 1 || ch > 4) return false;
+  const auto c = static_cast<size_t>(ch);
+  return instrument::Channels[c].Displayed && !StaleRecord[c];
+}
+
 void ResetSampleStore() {
   NumPoints.fill(0);
   for (int c = 0; c < kChannelSlots; ++c) {
@@ -76,6 +85,7 @@ void ResetSampleStore() {
   AllocatedPoints = 0;
   AcquireBusy = false;
   FftExponent = 0;
+  StaleRecord.fill(false);
 }
 
 }  // namespace acquisition

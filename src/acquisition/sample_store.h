@@ -30,6 +30,11 @@ extern double TimebaseScale;  // s/div
 extern int32_t AllocatedPoints;
 extern bool AcquireBusy;
 extern int16_t FftExponent;
+// The channel's samples are left from an earlier acquisition: its latest
+// download ended without a record. The store keeps them, but they are never
+// drawn, measured or saved as the latest acquisition; the next record of the
+// channel (downloaded or loaded from a file) is current again.
+extern std::array<bool, kChannelSlots> StaleRecord;
 
 // Re-sizes RawCodes, Volts and Times to 0..bound for every channel keeping
 // what fits; PlotX and PlotY are re-created empty (zeros) with that bound.
@@ -45,6 +50,8 @@ double SampleAt(const ChannelArrays& arr, int ch, int64_t i);
 int32_t PlotAt(const ChannelPlot& arr, int ch, int64_t i);
 // How many samples of channel ch can really be read: min(NumPoints, B+1).
 int32_t ReadableCount(int ch);
+// Channel ch (1..4) is displayed and its record is not stale: it is drawn.
+bool ShownChannel(int ch);
 
 // Back to the program-start values (empty store). For tests.
 void ResetSampleStore();

@@ -3,6 +3,9 @@
 // instrument run again when it ran. Offline it replays the opened file.
 #include "acquisition/sweep.h"
 
+#include <array>
+#include <string>
+
 #include "acquisition/download.h"
 #include "acquisition/mdi_spectrum.h"
 #include "acquisition/sample_store.h"
@@ -67,6 +70,15 @@ void ShowPanels() {
   fraActivity.SetVisible(true);
 }
 
+// Every channel this acquisition found no record of, in one line: "No data
+// on Channel 2, 3, 4" (each download names only its own channel).
+void ShowNoData(const std::array<bool, kChannelSlots>& noData) {
+  std::string list;
+  for (int c = 1; c < kChannelSlots; ++c)
+    if (noData[static_cast<size_t>(c)]) list += (list.empty() ? "" : ", ") + platform::FormatInt(c);
+  if (!list.empty()) instrument::ShowStatus("No data on Channel " + list);
+}
+
 // Downloads the channels in order; false when the instrument stopped
 // answering, which ends the sweep.
 bool DownloadChannels(bool digitize) {
@@ -77,11 +89,14 @@ bool DownloadChannels(bool digitize) {
     dvmOff = true;
   }
   bool first = true;
+  std::array<bool, kChannelSlots> noData{};
   auto fetch = [&](int16_t ch) {
     if (ch < 1 || ch >= kChannelSlots || !Channels[static_cast<size_t>(ch)].Displayed) return true;
-    if (!AcquireBusy) DownloadWaveform(ch, true, digitize && first, first);
+    if (!AcquireBusy && DownloadWaveform(ch, true, digitize && first, first) == DownloadResult::NoData)
+      noData[static_cast<size_t>(ch)] = true;
     if (VisaTimedOut) return false;
-    SetCursorSources(ch);
+    // The cursors measure a drawn trace, never samples left from before.
+    if (!StaleRecord[static_cast<size_t>(ch)]) SetCursorSources(ch);
     first = false;
     return true;
   };
@@ -89,6 +104,7 @@ bool DownloadChannels(bool digitize) {
     if (ch != TriggerChannel && !fetch(ch)) return false;
   if (!fetch(TriggerChannel)) return false;
   if (dvmOff && DvmOption) SetDvmEnable(1, false);
+  ShowNoData(noData);
   return true;
 }
 

@@ -74,7 +74,7 @@ void ZoomTimeWindow(int16_t mode) {
     ZoomStart = 0;
     ZoomEnd = n - 1;
   } else if (mode == 0 || mode == 1) {
-    if (!ValidChannel(a) || !instrument::Channels[static_cast<size_t>(a)].Displayed || n <= 0) return;
+    if (!ShownChannel(a) || n <= 0) return;
     const double w = static_cast<double>(ZoomEnd) - ZoomStart;
     const double next = mode == 0 ? platform::RoundHalfEven(w / 2) : 2 * w;
     if (next < 2) return;

@@ -71,13 +71,12 @@ bool GroundMarker(platform::Picture& s, int16_t ch, const instrument::ChannelSta
 }
 
 // The channel whose record the panel's point count tells of: the active
-// channel when it holds samples, else the first displayed one that does; 0
+// channel when it holds samples, else the first drawn one that does; 0
 // when none does. Every drawn channel prints the panel at the same place,
 // so only this one prints its count.
 int16_t CountedChannel() {
   auto holds = [](int c) {
-    return c >= 1 && c <= 4 && instrument::Channels[static_cast<size_t>(c)].Displayed &&
-           acquisition::NumPoints[static_cast<size_t>(c)] > 0;
+    return acquisition::ShownChannel(c) && acquisition::NumPoints[static_cast<size_t>(c)] > 0;
   };
   if (holds(instrument::ActiveChannel)) return instrument::ActiveChannel;
   for (int16_t c = 1; c <= 4; ++c)

@@ -33,7 +33,7 @@ void SetCursorSource(const std::string& key) {
     frmKeysight::SSActiveToolBars1.SetState("ID_CSR" + platform::FormatInt(current), 1);
   };
   const bool known = n >= 1 && n <= 4;
-  if (!known || !instrument::Channels[static_cast<size_t>(n)].Displayed) {
+  if (!known || !acquisition::ShownChannel(n)) {
     pressCurrent();
     return;
   }

@@ -227,11 +227,13 @@ void RefreshScreen() {
   const bool triggerValid = trigger >= 1 && trigger <= 4;
   for (int16_t i = 1; i <= NumChannels && i <= 4; ++i) {
     // The trigger channel is drawn last, below; every other displayed channel
-    // once here (also the active one when a read-back moved the trigger).
+    // once here (also the active one when a read-back moved the trigger). A
+    // channel whose latest download found no record is not drawn: its old
+    // samples are not this acquisition.
     if (triggerValid && i == trigger) continue;
-    if ((points(i) == points(trigger) || !zoomed) && Channels[i].Displayed) DrawTrace(i, true, false);
+    if ((points(i) == points(trigger) || !zoomed) && acquisition::ShownChannel(i)) DrawTrace(i, true, false);
   }
-  if (triggerValid && Channels[trigger].Displayed) DrawTrace(trigger, true, false);
+  if (triggerValid && acquisition::ShownChannel(trigger)) DrawTrace(trigger, true, false);
   if (MdiSpectrumOn) acquisition::MDISpectrum(acquisition::ZoomStart, acquisition::ZoomEnd, true);
   // The cursors stay on their samples whatever window the redraw shows.
   FollowShownWindow();

@@ -42,10 +42,13 @@ int16_t ViewChannel() { return instrument::ScopeView ? Cursors[1].Source : instr
 
 // The guards shared by the marker tools: without a link the view's data must
 // be valid (validChannel names whose), and the view's channel must hold
-// samples.
+// samples; in the time view samples of the latest acquisition, the trace
+// drawn.
 bool HaveData(int16_t validChannel) {
   if (!instrument::Connected && !DataValid(validChannel)) return false;
-  return PointsOf(ViewChannel()) > 0;
+  const int16_t ch = ViewChannel();
+  if (instrument::ScopeView && IsChannel(ch) && acquisition::StaleRecord[static_cast<size_t>(ch)]) return false;
+  return PointsOf(ch) > 0;
 }
 
 // The first marker not shown, if any.

@@ -296,8 +296,8 @@ void PlaceCursor(float xIn, float yIn, bool draw, int16_t button) {
     if (!timeView) {
       const int16_t f = instrument::FftChannel;
       if (!ValidChannel(f) || NumPoints[static_cast<size_t>(f)] == 0 || !SpectrumReady) return;
-    } else if (NumPoints[static_cast<size_t>(src)] == 0) {
-      return;
+    } else if (NumPoints[static_cast<size_t>(src)] == 0 || StaleRecord[static_cast<size_t>(src)]) {
+      return;  // no trace of the latest acquisition to measure
     }
     const bool inHeight = y >= GridTop && y <= GridBottom;
     if (!timeView && !inHeight) {

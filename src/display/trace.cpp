@@ -76,7 +76,7 @@ bool Scaling(int16_t n, Shown& v) {
   v.last = ch.LastIndex;
   TraceTimeSpan = ch.LastIndex * XIncrement[n];
   const int16_t a = instrument::ActiveChannel;
-  if (ValidChannel(a) && instrument::Channels[static_cast<size_t>(a)].Displayed) {
+  if (ShownChannel(a)) {
     if (ZoomEnd < NumPoints[a] - 1 || ZoomStart > 0) {
       v.k = 1;
       v.kValid = true;
@@ -288,15 +288,12 @@ bool TimebaseReadout(const Shown& v) {
 }
 
 // The channel that labels the time axis and carries the annotation: the
-// active channel, or, while it is hidden, the lowest displayed channel with
+// active channel, or, while it is not drawn, the lowest drawn channel with
 // a record, so that the axis is labelled whenever any channel is shown.
 int16_t AxisChannel() {
   const int16_t a = instrument::ActiveChannel;
-  if (ValidChannel(a) && instrument::Channels[static_cast<size_t>(a)].Displayed) return a;
-  auto shown = [](int16_t ch) {
-    return ValidChannel(ch) && instrument::Channels[static_cast<size_t>(ch)].Displayed &&
-           acquisition::ReadableCount(ch) >= 2;
-  };
+  if (acquisition::ShownChannel(a)) return a;
+  auto shown = [](int16_t ch) { return acquisition::ShownChannel(ch) && acquisition::ReadableCount(ch) >= 2; };
   for (int16_t ch = 1; ch <= std::min<int16_t>(instrument::NumChannels, 4); ++ch)
     if (shown(ch)) return ch;
   return shown(instrument::TriggerChannel) ? instrument::TriggerChannel : a;

@@ -324,7 +324,9 @@ bool WriteCsv(int16_t ch, const std::string& file) {
 
 void SaveCsv() {
   const int16_t ch = instrument::ScopeView ? instrument::ActiveChannel : instrument::FftChannel;
-  if (!ValidChannel(ch) || acquisition::ReadableCount(ch) == 0) {
+  // Samples left from an earlier acquisition are not the trace on the screen.
+  const bool stale = ValidChannel(ch) && instrument::ScopeView && acquisition::StaleRecord[static_cast<size_t>(ch)];
+  if (!ValidChannel(ch) || acquisition::ReadableCount(ch) == 0 || stale) {
     platform::MsgBox("No Data to save", platform::MsgButtons::OK, platform::MsgIcon::Critical, "Veltrane");
     return;
   }
@@ -407,6 +409,7 @@ void OpenCsv() {
   FileSampleRateK[c] = r;
 
   NumPoints[c] = n;
+  StaleRecord[c] = false;
   BufferPoints = std::max(BufferPoints, static_cast<double>(n));
   for (int32_t j = 0; j < n; ++j) {
     Times[c][static_cast<size_t>(j)] = j * rec->xIncrement + rec->xOrigin;

@@ -49,6 +49,7 @@ struct Options {
   scopesim::Faults faults;
   bool floodErrors = false;
   bool zeroPreamble = false;
+  bool preambleGlitch = false;
   bool emptyBlock = false;
   long long blockSize = -1;
   enum class Transport { Socket, Vxi11, Hislip } transport = Transport::Socket;
@@ -72,6 +73,8 @@ const char* const kHelp =
     "                       after the next command was written\n"
     "  --zero-preamble      once after a setting changes, the preamble is \"+0\"\n"
     "                       in every field\n"
+    "  --preamble-glitch    the first preamble query after each acquisition\n"
+    "                       (\":DIGitize\", \":SINGle\", \":RUN\") answers \"+0\" alone\n"
     "  --empty-block        waveform data comes as \"#800000000\" with no data\n"
     "  --drop-after N       close the connection on receiving line N\n"
     "  --drop-mid-block     close the connection halfway through a block\n"
@@ -108,6 +111,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--split-ms") o.faults.splitMs = static_cast<int>(Number(i, argc, argv));
     else if (a == "--late-answer") o.faults.lateAnswer = static_cast<long>(Number(i, argc, argv));
     else if (a == "--zero-preamble") o.zeroPreamble = true;
+    else if (a == "--preamble-glitch") o.preambleGlitch = true;
     else if (a == "--empty-block") o.emptyBlock = true;
     else if (a == "--drop-after") o.faults.dropAfter = static_cast<long>(Number(i, argc, argv));
     else if (a == "--drop-mid-block") o.faults.dropMidBlock = true;
@@ -176,6 +180,7 @@ int main(int argc, char** argv) {
   scopesim::Instrument inst;
   inst.State().floodErrors = o.floodErrors;
   inst.State().zeroPreamble = o.zeroPreamble;
+  inst.State().preambleGlitch = o.preambleGlitch;
   inst.State().emptyBlock = o.emptyBlock;
   if (o.blockSize >= 0) inst.State().rawBlockBytes = o.blockSize;
 

@@ -44,6 +44,7 @@ std::vector<Command> BuildTable() {
          SimState fresh;
          fresh.floodErrors = s.floodErrors;
          fresh.zeroPreamble = s.zeroPreamble;
+         fresh.preambleGlitch = s.preambleGlitch;
          fresh.emptyBlock = s.emptyBlock;
          fresh.rawBlockBytes = s.rawBlockBytes;
          fresh.overrides = std::move(s.overrides);
@@ -209,7 +210,10 @@ Response Instrument::HandleUnit(const std::string& line) {
     }
   }
   Request run = q;
-  if (MatchHeader(":RUN", run) || MatchHeader(":SINGle", run)) state_.ranSinceRecord = true;
+  if (MatchHeader(":RUN", run) || MatchHeader(":SINGle", run)) {
+    state_.ranSinceRecord = true;
+    state_.preambleGlitchOwed = state_.preambleGlitch;
+  }
   for (const Command& c : table_) {
     if (MatchHeader(c.pattern, q)) {
       c.handler(state_, q, r);

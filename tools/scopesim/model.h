@@ -29,6 +29,8 @@ struct SimState {
   bool floodErrors = false;     // every error query answers an error
   bool zeroPreamble = false;    // once after a setting changes the preamble is all "+0"
   bool zeroPreambleOwed = false;
+  bool preambleGlitch = false;  // the first preamble after each acquisition is "+0"
+  bool preambleGlitchOwed = false;
   bool emptyBlock = false;      // waveform data is a block header with no data
 
   // The settings table (settings.h): stored answers by their full path.

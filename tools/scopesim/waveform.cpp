@@ -156,6 +156,7 @@ void Digitize(SimState& s, const Request& q, Response&) {
   }
   Stop(s);
   s.ranSinceRecord = false;
+  s.preambleGlitchOwed = s.preambleGlitch;
 }
 
 // The voltmeter's reading of its source, or 9.9E+37 when it has none.
@@ -230,6 +231,10 @@ void AddWaveformCommands(std::vector<Command>& table) {
     Text(r, Nr1(a == "MAX" || a == "MAXIMUM" ? MaxPoints(s, c, running) : Returned(s, c, running)));
   });
   add(":WAVeform:PREamble?", [](SimState& s, const Request&, Response& r) {
+    if (s.preambleGlitchOwed) {
+      s.preambleGlitchOwed = false;
+      return Text(r, "+0");
+    }
     if (s.zeroPreambleOwed) {
       s.zeroPreambleOwed = false;
       return Text(r, "+0,+0,+0,+0,+0,+0,+0,+0,+0,+0");
