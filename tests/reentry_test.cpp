@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/mdi_spectrum.h"
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum.h"
 #include "acquisition/spectrum_settings.h"
@@ -24,6 +25,7 @@
 #include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
+#include "instrument/poll.h"
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "main_window/toolbar_setup.h"
@@ -221,6 +223,104 @@ TEST_F(ReentryTest, OpeningADataFileInsideAnOfflineSpectrumIsRefused) {
   EXPECT_EQ(statusAfterClick, kBusy);
   EXPECT_EQ(NumPoints[1], n);
   EXPECT_TRUE(SpectrumReady);
+}
+
+// A channel tool holds the tool bar while its sweep runs: a click there is
+// ignored, but as every click of the user's it clears the status line first.
+TEST_F(ReentryTest, AClickIgnoredInsideAChannelToolsSweepClearsTheStatusLine) {
+  ConnectSlow();
+  InsideFirstYield([this] {
+    instrument::SendCommand(":BOGus:HEADer 1");  // an error shown while the sweep runs
+    ASSERT_EQ(frmKeysight::lblScreen.Caption().rfind("INST Error: -113", 0), 0u);
+    Click("ID_TSN");
+  });
+  Click("ID_CH2");
+  ui.onYield = nullptr;
+  ASSERT_TRUE(clicked);
+  const Calls sent = link.Sent();
+  EXPECT_EQ(statusAfterClick, "");
+  EXPECT_EQ(Count(sent, ":Trigger:EDGE:SLOPe NEG"), 0u);  // ignored
+  EXPECT_EQ(Count(sent, ":CHANnel2:DISPlay 1"), 1u);
+  EXPECT_GT(acquisition::NumPoints[2], 0);
+}
+
+// The status poll and the single-acquisition watch tick inside a sweep (its
+// split-display spectrum lets them in): no sweep of theirs runs there, and
+// they never write the refusal meant for a user's action over an instrument
+// error.
+TEST_F(ReentryTest, TimerTicksInsideASweepLeaveTheStatusLineAlone) {
+  struct TimerCase {
+    const char* name;
+    std::function<void()> before;  // before the sweep
+    std::function<void()> tick;    // inside it, after the instrument error
+  };
+  const TimerCase cases[] = {
+      {"status poll after a front-panel key with Auto on",
+       [] { instrument::AutoRefresh = true; },
+       [] {
+         instrument::SendCommand(":SIMulator:KEY");
+         frmKeysight::tmrRefresh.Tick();
+       }},
+      {"single-acquisition watch after the instrument stopped",
+       [this] {
+         Click("ID_Single");
+         ASSERT_TRUE(frmKeysight::tmrSingle.Enabled());
+       },
+       [] {
+         frmKeysight::tmrSingle.Tick();
+         // It saw the run bit drop (the sweep digitized) and hands back to
+         // the poll; the sweep under way draws the record.
+         EXPECT_EQ(SSActiveToolBars1.State("ID_Single"), 0);
+         EXPECT_FALSE(frmKeysight::tmrSingle.Enabled());
+         EXPECT_TRUE(frmKeysight::tmrRefresh.Enabled());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectSlow();
+    c.before();
+    instrument::MdiSpectrumOn = true;
+    std::string error;
+    ui.onYield = [&] {
+      if (clicked || !acquisition::MdiBusy || acquisition::AcquireBusy) return;
+      clicked = true;
+      // The user's macro button without a sweep sends a command the
+      // instrument rejects.
+      dialogs::MacroButtons[1].Command1 = ":BOGus:HEADer 1";
+      dialogs::MacroButtons[1].Sweep = false;
+      frmKeysight::cmdMac_MouseDown(0, frmKeysight::kLeftButton, 0, 0, 0);
+      error = frmKeysight::lblScreen.Caption();
+      c.tick();
+      statusAfterClick = frmKeysight::lblScreen.Caption();
+    };
+    Click("ID_DIG");
+    ui.onYield = nullptr;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(error.rfind("INST Error: -113", 0), 0u) << error;
+    EXPECT_EQ(statusAfterClick, error);
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), error);
+    EXPECT_EQ(Count(link.Sent(), ":WAVeform:DATA?"), 1u);  // the sweep's download only
+    EXPECT_GT(acquisition::NumPoints[1], 0);
+    clicked = false;
+    instrument::MdiSpectrumOn = false;
+    link.Stop();
+  }
+}
+
+// With Auto on, a front-panel key seen by the sweep's own read-back starts no
+// second sweep, and the user's click that started the sweep is not answered
+// with a refusal.
+TEST_F(ReentryTest, AFrontPanelKeySeenByTheSweepsReadBackIsNoRefusedClick) {
+  ConnectSlow();
+  instrument::AutoRefresh = true;
+  instrument::SendCommand(":SIMulator:KEY");
+  link.Sent();
+  Click("ID_DIG");
+  const Calls sent = link.Sent();
+  EXPECT_EQ(Count(sent, "*ESR?"), 1u);  // the read-back polled and saw it
+  EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 1u);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  EXPECT_GT(acquisition::NumPoints[1], 0);
 }
 
 }  // namespace

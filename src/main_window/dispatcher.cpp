@@ -287,10 +287,11 @@ bool RefusedDuringAcquisition(const Tool& tool) {
 }  // namespace
 
 void SSActiveToolBars1_ToolClick(Tool& tool) {
-  if (mainwin::ToolbarBusy) return;
-  // Only the user's own click clears the status line: a tool set by code
-  // leaves an instrument error or a note on missing data in place.
+  // Every click of the user's clears the status line, also one ignored
+  // below; a tool set by code leaves an instrument error or a note on
+  // missing data in place.
   if (SSActiveToolBars1.UserOrigin()) instrument::ShowStatus("");
+  if (mainwin::ToolbarBusy) return;
   const std::string key = tool.ID;
   const bool on = tool.State == 1;
   if (RefusedDuringAcquisition(tool)) return;
