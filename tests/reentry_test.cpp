@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/mdi_spectrum.h"
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum.h"
 #include "acquisition/spectrum_settings.h"
@@ -24,9 +25,11 @@
 #include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/link.h"
+#include "instrument/poll.h"
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "main_window/toolbar_setup.h"
+#include "platform/colors.h"
 #include "support/main_window_fixture.h"
 #include "support/sim_link.h"
 
@@ -57,19 +60,27 @@ class ReentryTest : public MainWindowTest {
     Take();
     link.Mark();
   }
-  // The first yield of what runs next clicks as the user would.
+  // The first yield of what runs next clicks as the user would; the lines
+  // the simulator received meanwhile (error drains aside) are kept.
   void InsideFirstYield(std::function<void()> userAction) {
+    pressedLines.clear();
     ui.onYield = [this, userAction] {
       if (clicked) return;
       clicked = true;
       statusInside = frmKeysight::lblScreen.Caption();
+      const size_t from = link.sim ? link.sim->Lines().size() : 0;
       userAction();
       statusAfterClick = frmKeysight::lblScreen.Caption();
+      const Calls all = link.sim ? link.sim->Lines() : Calls{};
+      for (size_t i = from; i < all.size(); ++i)
+        if (all[i] != ":SYSTem:ERRor?") pressedLines.push_back(all[i]);
     };
   }
   static std::vector<int32_t> ToolStates() {
     std::vector<int32_t> states;
-    for (const char* key : {"ID_CH2", "ID_TSP", "ID_TSN", "ID_Single"}) states.push_back(SSActiveToolBars1.State(key));
+    for (const char* key : {"ID_CH2", "ID_TSP", "ID_TSN", "ID_Single", "ID_Run", "ID_Refresh", "ID_DVM", "ID_TMM",
+                            "ID_TMW", "ID_MEASCHAN1", "ID_MEASCHAN2"})
+      states.push_back(SSActiveToolBars1.State(key));
     return states;
   }
   static size_t Count(const Calls& lines, const std::string& line) {
@@ -77,6 +88,7 @@ class ReentryTest : public MainWindowTest {
   }
   bool clicked = false;
   std::string statusInside, statusAfterClick;
+  Calls pressedLines;
   SimLink link;
 };
 
@@ -116,6 +128,19 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
          window->findChild<QToolButton*>("ID_CH2_DropDown")->click();
        },
        {}},
+      // Tools whose handling ends in a sweep or reads the instrument back.
+      {"time-base mode MAIN", [this] { Click("ID_TMM"); }, {":TIMebase:MODE MAIN"}},
+      {"run released", [this] { Click("ID_Run"); }, {}},
+      {"Auto switched on", [this] { Click("ID_Refresh"); }, {}},
+      {"voltmeter", [this] { Click("ID_DVM"); }, {":DVM:ENABle 1"}},
+      {"measurement source", [this] { Click("ID_MEASCHAN2"); }, {":MEASure:SOURce CHAN2"}},
+      {"math panel", [this] { Click("ID_MATHSET"); }, {}},
+      {"generator panel", [this] { Click("ID_WGENSET"); }, {}},
+      {"instrument FFT", [this] { Click("ID_AutoFFT"); }, {":FUNC1:OPERation FFT"}},
+      {"math menu opened", [this] { OpenMenu("mnu_Math"); }, {}},
+      {"oscilloscope menu opened", [this] { OpenMenu("mnu_Oscilloscope"); }, {}},
+      // It closes the link the sweep is reading from.
+      {"settings dialog", [this] { Click("ID_Settings"); }, {}},
       // A cursor moved on the split display redraws the screen, spectrum half
       // included: not from the record being replaced.
       {"split-display redraw",
@@ -126,6 +151,7 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
        },
        {}},
   };
+  instrument::DvmOption = instrument::WgenOption = true;
   ConnectSlow();
   Click("ID_DIG");  // the tool bar as read back
   link.Sent();
@@ -139,7 +165,9 @@ TEST_F(ReentryTest, ToolsPressedInsideASweepsDownloadAreRefused) {
     ui.onYield = nullptr;
     ASSERT_TRUE(clicked);
     const Calls sent = link.Sent();
+    EXPECT_EQ(pressedLines, Calls{});  // nothing of its own
     for (const auto& line : c.neverSent) EXPECT_EQ(Count(sent, line), 0u) << line;
+    EXPECT_TRUE(instrument::Connected);
     EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 1u);  // the sweep's one download, nothing more
     EXPECT_EQ(Count(sent, ":TIMebase:SCALe?"), 1u);  // and its one read-back
     EXPECT_EQ(statusAfterClick, kBusy);
@@ -221,6 +249,164 @@ TEST_F(ReentryTest, OpeningADataFileInsideAnOfflineSpectrumIsRefused) {
   EXPECT_EQ(statusAfterClick, kBusy);
   EXPECT_EQ(NumPoints[1], n);
   EXPECT_TRUE(SpectrumReady);
+}
+
+// Tools that only send a setting start no acquisition: pressed inside a
+// sweep's download they send their own lines there, and the sweep goes on
+// to its end.
+TEST_F(ReentryTest, ToolsThatOnlySendASettingWorkInsideASweepsDownload) {
+  struct Freed {
+    const char* key;
+    Calls lines;                           // exactly what the press sends
+    std::function<void()> before = [] {};  // before the sweep
+  };
+  // The X3000 family: math on ":FUNC1", generator on ":WGEN1".
+  const Freed cases[] = {
+      {"ID_TGSN", {":TRIGger:SWEep NORMal"}},
+      {"ID_TGSA", {":TRIGger:SWEep AUTO"}},
+      {"ID_TGNR", {":TRIGger:NREJect 1"}},
+      {"ID_TMW", {":TIMebase:MODE WIND"}},
+      {"ID_TMX", {":TIMebase:MODE XY"}},
+      {"ID_TMR", {":TIMebase:MODE ROLL"}},
+      {"ID_DISPCLR", {":DISPlay:CLEar"}},
+      {"ID_Default", {":SYSTem:PRESet"}},
+      {"ID_MSFREQ", {":MEASure:FREQ"}},
+      {"ID_MSVRMSDCN", {":MEASure:VRMS CYCL,DC"}},
+      {"ID_ACQUAVER", {":ACQuire:TYPE AVER"}},
+      {"ID_PERS01", {":Display:PERSistence 0.1"}},
+      {"ID_PERSCLR", {":DISPlay:CLEar"}},
+      {"ID_MATHADD", {":FUNC1:OPERation ADD"}},
+      {"ID_MATHDISP", {":FUNC1:DISPlay 1"}},
+      {"ID_MATHFUNC2", {}},
+      {"ID_MATHFUNC1", {}},
+      {"ID_WGEN2", {}},
+      {"ID_WGEN1", {}},
+      {"ID_WGENRST", {":WGEN1:RST"}, [this] { ui.answers = {platform::MsgResult::OK}; }},
+      {"ID_Refresh", {}, [this] {
+         Click("ID_Refresh");
+         ASSERT_TRUE(instrument::AutoRefresh);
+       }},  // "Auto" switched off
+  };
+  instrument::DvmOption = instrument::WgenOption = true;
+  ConnectSlow();
+  Click("ID_DIG");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    c.before();
+    clicked = false;
+    InsideFirstYield([&] { Click(c.key); });
+    link.Sent();
+    Click("ID_DIG");
+    ui.onYield = nullptr;
+    ASSERT_TRUE(clicked);
+    const Calls sent = link.Sent();
+    EXPECT_EQ(pressedLines, c.lines);
+    EXPECT_EQ(statusAfterClick, "");
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+    // The sweep went on after the press: the record came in and was drawn.
+    EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 1u);
+    EXPECT_GT(acquisition::NumPoints[1], 0);
+    EXPECT_EQ(frmKeysight::shaActivity.FillColor(), platform::kLampGreen);
+  }
+  EXPECT_FALSE(instrument::AutoRefresh);
+}
+
+// A channel tool holds the tool bar while its sweep runs: a click there is
+// ignored, but as every click of the user's it clears the status line first.
+TEST_F(ReentryTest, AClickIgnoredInsideAChannelToolsSweepClearsTheStatusLine) {
+  ConnectSlow();
+  InsideFirstYield([this] {
+    instrument::SendCommand(":BOGus:HEADer 1");  // an error shown while the sweep runs
+    ASSERT_EQ(frmKeysight::lblScreen.Caption().rfind("INST Error: -113", 0), 0u);
+    Click("ID_TSN");
+  });
+  Click("ID_CH2");
+  ui.onYield = nullptr;
+  ASSERT_TRUE(clicked);
+  const Calls sent = link.Sent();
+  EXPECT_EQ(statusAfterClick, "");
+  EXPECT_EQ(Count(sent, ":Trigger:EDGE:SLOPe NEG"), 0u);  // ignored
+  EXPECT_EQ(Count(sent, ":CHANnel2:DISPlay 1"), 1u);
+  EXPECT_GT(acquisition::NumPoints[2], 0);
+}
+
+// The status poll and the single-acquisition watch tick inside a sweep (its
+// split-display spectrum lets them in): no sweep of theirs runs there, and
+// they never write the refusal meant for a user's action over an instrument
+// error.
+TEST_F(ReentryTest, TimerTicksInsideASweepLeaveTheStatusLineAlone) {
+  struct TimerCase {
+    const char* name;
+    std::function<void()> before;  // before the sweep
+    std::function<void()> tick;    // inside it, after the instrument error
+  };
+  const TimerCase cases[] = {
+      {"status poll after a front-panel key with Auto on",
+       [] { instrument::AutoRefresh = true; },
+       [] {
+         instrument::SendCommand(":SIMulator:KEY");
+         frmKeysight::tmrRefresh.Tick();
+       }},
+      {"single-acquisition watch after the instrument stopped",
+       [this] {
+         Click("ID_Single");
+         ASSERT_TRUE(frmKeysight::tmrSingle.Enabled());
+       },
+       [] {
+         frmKeysight::tmrSingle.Tick();
+         // It saw the run bit drop (the sweep digitized) and hands back to
+         // the poll; the sweep under way draws the record.
+         EXPECT_EQ(SSActiveToolBars1.State("ID_Single"), 0);
+         EXPECT_FALSE(frmKeysight::tmrSingle.Enabled());
+         EXPECT_TRUE(frmKeysight::tmrRefresh.Enabled());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectSlow();
+    c.before();
+    instrument::MdiSpectrumOn = true;
+    std::string error;
+    ui.onYield = [&] {
+      if (clicked || !acquisition::MdiBusy || acquisition::AcquireBusy) return;
+      clicked = true;
+      // The user's macro button without a sweep sends a command the
+      // instrument rejects.
+      dialogs::MacroButtons[1].Command1 = ":BOGus:HEADer 1";
+      dialogs::MacroButtons[1].Sweep = false;
+      frmKeysight::cmdMac_MouseDown(0, frmKeysight::kLeftButton, 0, 0, 0);
+      error = frmKeysight::lblScreen.Caption();
+      c.tick();
+      statusAfterClick = frmKeysight::lblScreen.Caption();
+    };
+    Click("ID_DIG");
+    ui.onYield = nullptr;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(error.rfind("INST Error: -113", 0), 0u) << error;
+    EXPECT_EQ(statusAfterClick, error);
+    EXPECT_EQ(frmKeysight::lblScreen.Caption(), error);
+    EXPECT_EQ(Count(link.Sent(), ":WAVeform:DATA?"), 1u);  // the sweep's download only
+    EXPECT_GT(acquisition::NumPoints[1], 0);
+    clicked = false;
+    instrument::MdiSpectrumOn = false;
+    link.Stop();
+  }
+}
+
+// With Auto on, a front-panel key seen by the sweep's own read-back starts no
+// second sweep, and the user's click that started the sweep is not answered
+// with a refusal.
+TEST_F(ReentryTest, AFrontPanelKeySeenByTheSweepsReadBackIsNoRefusedClick) {
+  ConnectSlow();
+  instrument::AutoRefresh = true;
+  instrument::SendCommand(":SIMulator:KEY");
+  link.Sent();
+  Click("ID_DIG");
+  const Calls sent = link.Sent();
+  EXPECT_EQ(Count(sent, "*ESR?"), 1u);  // the read-back polled and saw it
+  EXPECT_EQ(Count(sent, ":WAVeform:DATA?"), 1u);
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  EXPECT_GT(acquisition::NumPoints[1], 0);
 }
 
 }  // namespace

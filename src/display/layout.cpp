@@ -25,11 +25,13 @@ double ScopeTop = 0, ScopeBottom = 0;
 double OverviewTop = 0, OverviewBottom = 0;
 double AcqPanelTop = 0, ChanPanelTop = 0;
 double TraceStartX = 0, TraceEndX = 0;
+std::optional<bool> EmptyGraticuleView;
 
 void ResetLayout() {
   GridLeft = GridRight = ScreenTop = ScreenBottom = GridTop = GridBottom = 0;
   ScopeTop = ScopeBottom = OverviewTop = OverviewBottom = 0;
   AcqPanelTop = ChanPanelTop = TraceStartX = TraceEndX = 0;
+  EmptyGraticuleView.reset();
 }
 
 namespace {
@@ -166,7 +168,11 @@ void DrawScreen(bool withPanels, bool timeView) {
   GridLines(s, GridTop, GridBottom, 8);
   CentreTicks(s, GridTop, GridBottom, 35);
 
-  if (!withPanels) return;
+  if (!withPanels) {
+    EmptyGraticuleView = timeView;
+    return;
+  }
+  EmptyGraticuleView.reset();
 
   const int16_t active = instrument::ActiveChannel;
   const int32_t activePoints =

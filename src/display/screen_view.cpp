@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "display/cursors.h"
+#include "display/layout.h"
 #include "display/screen.h"
 #include "platform/colors.h"
 #include "display/surfaces.h"
@@ -55,7 +56,14 @@ class PictureView : public QWidget {
   }
   void resizeEvent(QResizeEvent* e) override {
     picture_.Resize(e->size().width(), e->size().height());
-    if (redrawOnResize_) redraw_.start();
+    if (!redrawOnResize_) return;
+    // The empty graticule (start-up, a closed link) is drawn again at once:
+    // the window's first frame comes after its first resize and must not
+    // show the black surface the graticule was drawn on before it had a size.
+    if (display::EmptyGraticuleView)
+      display::DrawScreen(false, *display::EmptyGraticuleView);
+    else
+      redraw_.start();
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (!mouse_) return QWidget::mousePressEvent(e);

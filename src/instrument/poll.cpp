@@ -94,7 +94,10 @@ void PollStatus(bool enabled) {
   RunState = run;
   if (EsrBits[kUserRequest] == 1) {
     frmKeysight::shaActivity.SetFillColor(kLampRed);
-    if (AutoRefresh) acquisition::ID_Sweep(RunState == 1);
+    // Inside another acquisition (the sweep's own read-back polls) the one
+    // under way shows the instrument afresh; no refusal is told, as nobody
+    // asked for this one.
+    if (AutoRefresh && !acquisition::AcquisitionRunning()) acquisition::ID_Sweep(RunState == 1);
   }
   ScopeStopped = RunState == 0;
 }
@@ -144,7 +147,10 @@ void tmrSingle_Timer() {
     // would send ":RUN" and turn the single acquisition into a running one.
     RunState = 0;
     ScopeStopped = true;
-    acquisition::ID_Sweep(false);  // fetch and draw what was acquired; no new digitize
+    // Fetch and draw what was acquired; no new digitize. Inside another
+    // acquisition (a sweep's split-display spectrum lets ticks in) that one
+    // draws the instrument's record, and nobody is told of a refusal.
+    if (!acquisition::AcquisitionRunning()) acquisition::ID_Sweep(false);
     mainwin::ToolbarBusy = true;
     SSActiveToolBars1.SetState("ID_Single", 0);
     mainwin::ToolbarBusy = false;

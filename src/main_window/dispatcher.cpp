@@ -1,5 +1,6 @@
 #include "main_window/dispatcher.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -261,25 +262,41 @@ void PrefixStage(const std::string& key, bool on) {
 }
 
 // Tools that start no acquisition and do not read the instrument back: the
-// window's, saving what is held, and the view's (zoom, markers, cursors).
-// They still work while an acquisition lets queued clicks in.
-bool WorksDuringAcquisition(const std::string& key) {
+// window's, saving what is held, the view's (zoom, markers, cursors), the
+// menus but for the three that read their feature back as they open, and
+// the instrument tools that only send a setting: trigger sweep and noise
+// reject, the time-base modes but MAIN, clearing the display, the preset,
+// the measurement, acquisition-type and persistence families, the math and
+// generator families but for their panels (which read back), and "Auto"
+// switched off. They still work while an acquisition lets queued clicks in.
+bool WorksDuringAcquisition(const Tool& tool) {
   static const std::unordered_map<std::string, bool> keys = [] {
     std::unordered_map<std::string, bool> m;
     for (const char* k : {"ID_HLP", "ID_About", "ID_TOP", "ID_Exit", "ID_SAVIMG", "ID_Save", "ID_PRTSCR",
                           "ID_ZoomP", "ID_ZoomM", "ID_ZoomZ", "ID_Cursor1", "ID_Cursor2", "ID_Cursor3",
-                          "ID_Cursor4", "ID_AutoPeak", "ID_ClearPeaks", "ID_CSR1", "ID_CSR2", "ID_CSR3", "ID_CSR4"})
+                          "ID_Cursor4", "ID_AutoPeak", "ID_ClearPeaks", "ID_CSR1", "ID_CSR2", "ID_CSR3", "ID_CSR4",
+                          "ID_TGSA", "ID_TGSN", "ID_TGNR", "ID_TMW", "ID_TMX", "ID_TMR", "ID_DISPCLR", "ID_Default"})
       m[k] = true;
     return m;
   }();
-  return keys.count(key) != 0 || key.rfind("mnu_", 0) == 0;
+  const std::string& key = tool.ID;
+  if (keys.count(key) != 0) return true;
+  if (key == "mnu_Oscilloscope" || key == "mnu_Math" || key == "mnu_WGEN") return false;
+  if (key.rfind("mnu_", 0) == 0) return true;
+  if (key == "ID_Refresh") return tool.State != 1;
+  std::string_view k(key);
+  if (k.substr(0, 5) == "ID_MS") return true;
+  const std::string_view family = k.substr(0, std::min<size_t>(k.size(), 7));
+  if (family == "ID_ACQU" || family == "ID_PERS") return true;
+  if (family == "ID_MATH" || family == "ID_WGEN") return k.substr(family.size()) != "SET";
+  return false;
 }
 
 // A tool pressed inside a sweep's, a download's or a spectrum pass's yield
 // would run a second acquisition in the middle of the first: it is refused
 // and the tool bar shows again what it showed before the click.
 bool RefusedDuringAcquisition(const Tool& tool) {
-  if (WorksDuringAcquisition(tool.ID) || !acquisition::RefuseDuringAcquisition()) return false;
+  if (WorksDuringAcquisition(tool) || !acquisition::RefuseDuringAcquisition()) return false;
   SSActiveToolBars1.UndoUserAction();
   return true;
 }
@@ -287,10 +304,11 @@ bool RefusedDuringAcquisition(const Tool& tool) {
 }  // namespace
 
 void SSActiveToolBars1_ToolClick(Tool& tool) {
-  if (mainwin::ToolbarBusy) return;
-  // Only the user's own click clears the status line: a tool set by code
-  // leaves an instrument error or a note on missing data in place.
+  // Every click of the user's clears the status line, also one ignored
+  // below; a tool set by code leaves an instrument error or a note on
+  // missing data in place.
   if (SSActiveToolBars1.UserOrigin()) instrument::ShowStatus("");
+  if (mainwin::ToolbarBusy) return;
   const std::string key = tool.ID;
   const bool on = tool.State == 1;
   if (RefusedDuringAcquisition(tool)) return;
