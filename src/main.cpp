@@ -7,6 +7,8 @@
 #include "platform/termination_signals.h"
 
 int main(int argc, char** argv) {
+  // A save past a file-size limit fails and says so; it does not end the program.
+  platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName("Veltrane");
   QCoreApplication::setApplicationName("Veltrane");

@@ -29,6 +29,7 @@
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
 #include "platform/numbers.h"
+#include "platform/termination_signals.h"
 #include "support/number_checks.h"
 #include "support/reset.h"
 
@@ -621,6 +622,47 @@ TEST_F(CsvFileTest, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
 }
 
+// Under a file-size limit (ulimit -f) a save too large for it fails like any
+// other write, and the program started as it starts goes on.
+TEST_F(CsvFileTest, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 1;
+  Fill(1, 5000, 0, 1e-6, Tenth);  // some 100 KB of text
+  const std::string path = Path("limited.csv");
+  Write(path, "the old file\r\n");
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(pipeFds[0]);
+    struct rlimit none {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    std::signal(SIGXFSZ, SIG_DFL);  // a process starts with the default
+    platform::IgnoreFileSizeSignal();
+    struct rlimit limit {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Save(path);
+    const std::string told = frmKeysight::lblScreen.Caption();
+    const bool whole = write(pipeFds[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
+    _exit(whole ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  std::string told;
+  char buf[512];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(told, "Data not saved: " + path);
+  EXPECT_EQ(Read(path), "the old file\r\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"limited.csv"});
+}
+
+// The moment the child's writing reaches the limit it is killed outright.
+extern "C" void KillAtTheLimit(int) { kill(getpid(), SIGKILL); }
+
 TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
   instrument::ScopeView = true;
   instrument::ActiveChannel = 1;
@@ -630,9 +672,9 @@ TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
   const std::string oldText = FileText("1;1000;1;.001;0;0;1E-06", 20);
   Write(path, oldText);
 
-  // A child process saves and is killed by the system the moment its writing
-  // reaches the given byte: before the first byte, part way, and with all but
-  // the last byte written (the rename still to come).
+  // A child process saves and is killed the moment its writing reaches the
+  // given byte: before the first byte, part way, and with all but the last
+  // byte written (the rename still to come).
   const size_t size = newText.size();
   for (size_t at : {size_t{0}, size_t{1}, size / 3, size / 2, size - 1}) {
     const pid_t pid = fork();
@@ -640,7 +682,7 @@ TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
     if (pid == 0) {
       struct rlimit none {0, 0};
       setrlimit(RLIMIT_CORE, &none);
-      std::signal(SIGXFSZ, SIG_DFL);  // going past the limit ends the process
+      std::signal(SIGXFSZ, KillAtTheLimit);  // a write past the limit raises it
       struct rlimit limit {static_cast<rlim_t>(at), static_cast<rlim_t>(at)};
       setrlimit(RLIMIT_FSIZE, &limit);
       mainwin::WriteCsv(1, path);
@@ -648,7 +690,7 @@ TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed at byte " << at << ": " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed at byte " << at << ": " << status;
     EXPECT_EQ(Read(path), oldText) << "killed at byte " << at;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.csv"})
         << "killed at byte " << at;
