@@ -623,41 +623,45 @@ TEST_F(CsvFileTest, AFailedWriteLeavesTheOldFile) {
 }
 
 // Under a file-size limit (ulimit -f) a save too large for it fails like any
-// other write, and the program started as it starts goes on.
+// other write, and the program started as it starts goes on: a file short
+// enough to go through the write buffer, and one written straight through.
 TEST_F(CsvFileTest, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
   instrument::ScopeView = true;
   instrument::ActiveChannel = 1;
-  Fill(1, 5000, 0, 1e-6, Tenth);  // some 100 KB of text
   const std::string path = Path("limited.csv");
-  Write(path, "the old file\r\n");
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  for (int32_t samples : {500, 5000}) {  // some 10 KB and 100 KB of text
+    Fill(1, samples, 0, 1e-6, Tenth);
+    Write(path, "the old file\r\n");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipeFds[0]);
+      struct rlimit none {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      std::signal(SIGXFSZ, SIG_DFL);  // a process starts with the default
+      platform::IgnoreFileSizeSignal();
+      struct rlimit limit {4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      Save(path);
+      const std::string told = frmKeysight::lblScreen.Caption();
+      const bool whole = write(pipeFds[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
+      _exit(whole ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string told;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<size_t>(n));
     close(pipeFds[0]);
-    struct rlimit none {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    std::signal(SIGXFSZ, SIG_DFL);  // a process starts with the default
-    platform::IgnoreFileSizeSignal();
-    struct rlimit limit {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Save(path);
-    const std::string told = frmKeysight::lblScreen.Caption();
-    const bool whole = write(pipeFds[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
-    _exit(whole ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << samples << " samples: status " << status;
+    EXPECT_EQ(told, "Data not saved: " + path) << samples;
+    EXPECT_EQ(Read(path), "the old file\r\n") << samples;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"limited.csv"})
+        << samples;
   }
-  close(pipeFds[1]);
-  std::string told;
-  char buf[512];
-  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_EQ(told, "Data not saved: " + path);
-  EXPECT_EQ(Read(path), "the old file\r\n");
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"limited.csv"});
 }
 
 // The moment the child's writing reaches the limit it is killed outright.

@@ -325,7 +325,11 @@ bool WriteCsv(int16_t ch, const std::string& file) {
   if (text.empty()) return false;
   QSaveFile out(QString::fromStdString(file));
   if (!out.open(QIODevice::WriteOnly)) return false;
-  if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+  // A short file goes into the write buffer first: only its flush finds out
+  // that the disk is full or the file-size limit reached, and commit() would
+  // put the cut file in place all the same.
+  if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+      !out.flush()) {
     out.cancelWriting();
     return false;
   }
