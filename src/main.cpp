@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   // the program running after its main window.
   platform::TerminationSignals ending([&w] {
     for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i) QApplication::activeModalWidget()->close();
-    w.close();
+    w.CloseUnattended();
     QCoreApplication::quit();
   });
   mainwin::Form_Initialize();
