@@ -47,6 +47,24 @@ class ProgramStart : public ::testing::Test {
     p.start(VELTRANE_PATH, {});
     ASSERT_TRUE(p.waitForStarted(5000));
   }
+  // Starts p and, once it is up, ends it by a termination request as a
+  // log-out does; it must end by itself, in order. What it wrote.
+  std::string EndedByRequest(QProcess& p) {
+    Start(p);
+    const QString lock = root.filePath("runtime/Veltrane.lock");
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(lock) && t.elapsed() < 10000 && !p.waitForFinished(20)) {
+    }
+    EXPECT_TRUE(QFileInfo::exists(lock) && p.state() == QProcess::Running) << "the program did not come up";
+    if (p.state() == QProcess::Running) {
+      EXPECT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+      EXPECT_TRUE(p.waitForFinished(10000)) << "the program did not end";
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    return p.readAll().toStdString();
+  }
   QString SettingsFile() const { return root.filePath("config/Veltrane/Veltrane.ini"); }
   QByteArray ReadSettings() const {
     QFile f(SettingsFile());
@@ -114,17 +132,6 @@ TEST_F(ProgramStart, TerminationRequestsCloseTheWindowAndWriteTheShutDownSetting
   }
 }
 
-// Ends the program by a termination request once it is up, as a log-out
-// does; false when it did not end by itself within ten seconds.
-bool EndByRequest(QProcess& p, const QString& lock) {
-  QElapsedTimer t;
-  t.start();
-  while (!QFileInfo::exists(lock) && t.elapsed() < 10000)
-    if (p.waitForFinished(20)) return false;
-  if (!QFileInfo::exists(lock) || ::kill(static_cast<pid_t>(p.processId()), SIGTERM) != 0) return false;
-  return p.waitForFinished(10000);
-}
-
 // The settings folder cannot be made (a plain file stands where it would
 // be, which stops root as well): nobody is there to answer a message box,
 // so the shut-down says so on standard error and the program ends.
@@ -136,11 +143,7 @@ TEST_F(ProgramStart, ATerminationRequestTellsUnwritableSettingsOnStandardError) 
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   }
   QProcess p;
-  Start(p);
-  ASSERT_TRUE(EndByRequest(p, root.filePath("runtime/Veltrane.lock"))) << "the program did not end";
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
-  const std::string told = p.readAll().toStdString();
+  const std::string told = EndedByRequest(p);
   EXPECT_NE(told.find("Settings not saved: " + SettingsFile().toStdString() + "\n"), std::string::npos) << told;
 }
 
@@ -166,11 +169,7 @@ TEST_F(ProgramStart, AFileSizeLimitFailsTheSettingsWriteWithoutEndingTheProgram)
     struct rlimit none {0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
   });
-  Start(p);
-  ASSERT_TRUE(EndByRequest(p, root.filePath("runtime/Veltrane.lock"))) << "the program did not end";
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
-  const std::string told = p.readAll().toStdString();
+  const std::string told = EndedByRequest(p);
   EXPECT_NE(told.find("Settings not saved: " + SettingsFile().toStdString() + "\n"), std::string::npos) << told;
   EXPECT_EQ(ReadSettings(), old);
 }
