@@ -1,5 +1,6 @@
 // Opening a CSV data file: whatever the open takes, the program saves so
-// that it opens again to the same samples.
+// that it opens again to the same samples, to the 15 digits they are written
+// with.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "main_window/frmKeysight.h"
+#include "support/number_checks.h"
 
 namespace {
 
@@ -57,9 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(Open(f, out), "the saved file does not open: " + frmKeysight::lblScreen.Caption());
   const Record again = Held();
   fuzz::Check(again.ch == first.ch, "reopened into another channel");
-  fuzz::Check(again.volts == first.volts, "the samples changed on the way");
-  fuzz::Check(again.xorg == first.xorg && again.xinc == first.xinc, "the sample times changed");
-  fuzz::Check(again.scale == first.scale && again.offset == first.offset && again.timebase == first.timebase,
+  // Saved with 15 significant digits: each value within half a unit of its
+  // 15th digit.
+  fuzz::Check(again.volts.size() == first.volts.size(), "the sample count changed");
+  for (size_t i = 0; i < first.volts.size() && i < again.volts.size(); ++i)
+    fuzz::Check(Within15Digits(again.volts[i], first.volts[i]), "the samples changed on the way");
+  fuzz::Check(Within15Digits(again.xorg, first.xorg) && Within15Digits(again.xinc, first.xinc),
+              "the sample times changed");
+  fuzz::Check(Within15Digits(again.scale, first.scale) && Within15Digits(again.offset, first.offset) &&
+                  Within15Digits(again.timebase, first.timebase),
               "the header changed");
   return 0;
 }

@@ -7,6 +7,8 @@
 #include "platform/termination_signals.h"
 
 int main(int argc, char** argv) {
+  // A save past a file-size limit fails and says so; it does not end the program.
+  platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName("Veltrane");
   QCoreApplication::setApplicationName("Veltrane");
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
   // the program running after its main window.
   platform::TerminationSignals ending([&w] {
     for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i) QApplication::activeModalWidget()->close();
-    w.close();
+    w.CloseUnattended();
     QCoreApplication::quit();
   });
   mainwin::Form_Initialize();

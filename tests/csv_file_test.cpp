@@ -29,6 +29,8 @@
 #include "main_window/toolbar_state.h"
 #include "main_window/window_helpers.h"
 #include "platform/numbers.h"
+#include "platform/termination_signals.h"
+#include "support/number_checks.h"
 #include "support/reset.h"
 
 using namespace acquisition;
@@ -281,6 +283,53 @@ TEST_F(CsvFileTest, ARecordSavedAndOpenedAgainComesBackWhole) {
   EXPECT_EQ(d.filter, "CSV Files(*.csv)|*.csv");
 }
 
+// An 8-bit record's voltages (code - 128) x 0.04 + 0.05 V are hundredths of a
+// volt; in binary most of them are a little off (-4.510000000000001), and the
+// file holds them as the hundredths they are.
+TEST_F(CsvFileTest, AnEightBitRecordIsWrittenInFifteenDigitsAndOpensAgain) {
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 1;
+  SampleRateK = 1000;
+  TimebaseScale = 1e-4;
+  Channels[1].Scale = 1.0 / 3;
+  Channels[1].Offset = 0.1 + 0.2;
+  Fill(1, 256, 0, 1e-6, [](int32_t code) { return (code - 128) * 0.04 + 0.05; });
+  const std::vector<double> saved(Volts[1].begin(), Volts[1].begin() + 256);
+  Save(Path("codes.csv"));
+  const std::string text = Read(Path("codes.csv"));
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), "1;1000000;.333333333333333;.0001;.3;0;1E-06\r\n");
+
+  // The hundredths written from whole numbers: code 14 is -4.51 V.
+  auto hundredths = [](int k) {
+    std::string t = k < 0 ? "-" : "";
+    const int a = std::abs(k);
+    if (a / 100) t += std::to_string(a / 100);
+    if (a % 100) {
+      t += "." + std::string(a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
+      if (t.back() == '0') t.pop_back();
+    }
+    return t;
+  };
+  size_t line = text.find('\n') + 1;
+  for (int code = 0; code < 256; ++code) {
+    const size_t end = text.find("\r\n", line);
+    ASSERT_NE(end, std::string::npos) << code;
+    const std::string volts = text.substr(text.find(';', line) + 1, end - text.find(';', line) - 1);
+    EXPECT_EQ(volts, hundredths((code - 128) * 4 + 5)) << "code " << code;
+    line = end + 2;
+  }
+  EXPECT_NE(text.find("\r\n0.000014000;-4.51\r\n"), std::string::npos);
+
+  std::fill(Volts[1].begin(), Volts[1].begin() + 256, 7.0);
+  Open(Path("codes.csv"));
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
+  ASSERT_EQ(NumPoints[1], 256);
+  for (int code = 0; code < 256; ++code)
+    EXPECT_PRED2(Within15Digits, Volts[1][static_cast<size_t>(code)], saved[static_cast<size_t>(code)]) << code;
+  EXPECT_PRED2(Within15Digits, Channels[1].Scale, 1.0 / 3);
+  EXPECT_PRED2(Within15Digits, Channels[1].Offset, 0.1 + 0.2);
+}
+
 TEST_F(CsvFileTest, WhateverIsSavedOpensAgainToTheSameSamples) {
   // Extreme voltages, and sample times from ordinary to past the largest
   // number (a time column in fixed point would be hundreds of characters).
@@ -306,6 +355,18 @@ TEST_F(CsvFileTest, WhateverIsSavedOpensAgainToTheSameSamples) {
     std::copy(volts.begin(), volts.end(), Volts[2].begin());
     Save(Path("extreme.csv"));
     const std::string text = Read(Path("extreme.csv"));
+    // 15 digits where they read back as a number; only the largest values
+    // need more (1.79769313486232E+308 is past the largest double).
+    std::vector<std::string> column;
+    for (size_t p = text.find('\n') + 1; p < text.size(); p = text.find('\n', p) + 1) {
+      const size_t semi = text.find(';', p);
+      column.push_back(text.substr(semi + 1, text.find('\r', semi) - semi - 1));
+    }
+    EXPECT_EQ(column, (std::vector<std::string>{"1.7976931348623157E+308", "-1.7976931348623157E+308",
+                                                "2.2250738585072E-308", "4.94065645841247E-324",
+                                                "-4.94065645841247E-324", ".3", ".333333333333333", "-1E-300",
+                                                "1.23456789012346E+17", "0", "-2.5", "1E+15", "9E-05"}))
+        << c.xorg << " " << c.xinc;
     frmKeysight::lblScreen.SetCaption("");
     instrument::ActiveChannel = 1;
     std::fill(Volts[2].begin(), Volts[2].begin() + n, 7.0);
@@ -313,11 +374,12 @@ TEST_F(CsvFileTest, WhateverIsSavedOpensAgainToTheSameSamples) {
     // (The replay may find nothing to analyse in such samples; the file opened.)
     EXPECT_EQ(frmKeysight::lblScreen.Caption().rfind("FILE ERROR", 0), std::string::npos) << c.xorg << " " << c.xinc;
     ASSERT_EQ(NumPoints[2], n) << c.xorg << " " << c.xinc;
-    for (int32_t j = 0; j < n; ++j) EXPECT_EQ(Volts[2][static_cast<size_t>(j)], volts[static_cast<size_t>(j)]) << j;
-    EXPECT_EQ(XOrigin[2], c.xorg);
-    EXPECT_EQ(XIncrement[2], c.xinc);
+    for (int32_t j = 0; j < n; ++j)
+      EXPECT_PRED2(Within15Digits, Volts[2][static_cast<size_t>(j)], volts[static_cast<size_t>(j)]) << j;
+    EXPECT_PRED2(Within15Digits, XOrigin[2], c.xorg);
+    EXPECT_PRED2(Within15Digits, XIncrement[2], c.xinc);
     EXPECT_EQ(Channels[2].Scale, 1.7976931348623157e308);
-    EXPECT_EQ(Channels[2].Offset, -0.1 - 0.2);
+    EXPECT_PRED2(Within15Digits, Channels[2].Offset, -0.1 - 0.2);
     // And what the open gave is saved as the same samples again (the header's
     // rate is now the one of the samples' spacing).
     Save(Path("again.csv"));
@@ -560,6 +622,51 @@ TEST_F(CsvFileTest, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(frmKeysight::lblScreen.Caption(), "");
 }
 
+// Under a file-size limit (ulimit -f) a save too large for it fails like any
+// other write, and the program started as it starts goes on: a file short
+// enough to go through the write buffer, and one written straight through.
+TEST_F(CsvFileTest, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+  instrument::ScopeView = true;
+  instrument::ActiveChannel = 1;
+  const std::string path = Path("limited.csv");
+  for (int32_t samples : {500, 5000}) {  // some 10 KB and 100 KB of text
+    Fill(1, samples, 0, 1e-6, Tenth);
+    Write(path, "the old file\r\n");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipeFds[0]);
+      struct rlimit none {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      std::signal(SIGXFSZ, SIG_DFL);  // a process starts with the default
+      platform::IgnoreFileSizeSignal();
+      struct rlimit limit {4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      Save(path);
+      const std::string told = frmKeysight::lblScreen.Caption();
+      const bool whole = write(pipeFds[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
+      _exit(whole ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string told;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << samples << " samples: status " << status;
+    EXPECT_EQ(told, "Data not saved: " + path) << samples;
+    EXPECT_EQ(Read(path), "the old file\r\n") << samples;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"limited.csv"})
+        << samples;
+  }
+}
+
+// The moment the child's writing reaches the limit it is killed outright.
+extern "C" void KillAtTheLimit(int) { kill(getpid(), SIGKILL); }
+
 TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
   instrument::ScopeView = true;
   instrument::ActiveChannel = 1;
@@ -569,9 +676,9 @@ TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
   const std::string oldText = FileText("1;1000;1;.001;0;0;1E-06", 20);
   Write(path, oldText);
 
-  // A child process saves and is killed by the system the moment its writing
-  // reaches the given byte: before the first byte, part way, and with all but
-  // the last byte written (the rename still to come).
+  // A child process saves and is killed the moment its writing reaches the
+  // given byte: before the first byte, part way, and with all but the last
+  // byte written (the rename still to come).
   const size_t size = newText.size();
   for (size_t at : {size_t{0}, size_t{1}, size / 3, size / 2, size - 1}) {
     const pid_t pid = fork();
@@ -579,7 +686,7 @@ TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
     if (pid == 0) {
       struct rlimit none {0, 0};
       setrlimit(RLIMIT_CORE, &none);
-      std::signal(SIGXFSZ, SIG_DFL);  // going past the limit ends the process
+      std::signal(SIGXFSZ, KillAtTheLimit);  // a write past the limit raises it
       struct rlimit limit {static_cast<rlim_t>(at), static_cast<rlim_t>(at)};
       setrlimit(RLIMIT_FSIZE, &limit);
       mainwin::WriteCsv(1, path);
@@ -587,7 +694,7 @@ TEST_F(CsvFileTest, ASaveKilledPartWayLeavesTheOldFileOrTheNewOneWhole) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed at byte " << at << ": " << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed at byte " << at << ": " << status;
     EXPECT_EQ(Read(path), oldText) << "killed at byte " << at;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"big.csv"})
         << "killed at byte " << at;

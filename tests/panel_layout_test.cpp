@@ -16,6 +16,7 @@
 #include "instrument/state.h"
 #include "main_window/frmKeysight.h"
 #include "support/main_window_fixture.h"
+#include "support/picture_folder.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ TEST_F(PanelLayoutTest, EveryFftPanelBoxShowsItsUnit) {
     ASSERT_NE(box, nullptr) << name;
     EXPECT_TRUE(UnitBeside(In(box, fft), units)) << name;
   }
-  fft->grab().save("/tmp/panels-fft.png");
-  window->grab().save("/tmp/panels-main-fft.png");
+  fft->grab().save(PicturePath("panels-fft.png"));
+  window->grab().save(PicturePath("panels-main-fft.png"));
 }
 
 TEST_F(PanelLayoutTest, MathFrequencyLabelsSitOnTheirBoxes) {
@@ -66,7 +67,7 @@ TEST_F(PanelLayoutTest, MathFrequencyLabelsSitOnTheirBoxes) {
   instrument::MathFftSpan = 50e6;
   dialogs::frmMath form;
   form.show();
-  form.grab().save("/tmp/panels-math.png");
+  form.grab().save(PicturePath("panels-math.png"));
   auto labelHeight = [&form](const char* text) {
     for (const QLabel* l : form.findChildren<QLabel*>())
       if (l->text() == text) return l->sizeHint().height();
@@ -110,7 +111,7 @@ TEST_F(PanelLayoutTest, ALongMacroCaptionNeitherWidensItsButtonNorIsCutAtBothEnd
   // The caption is kept whole; the button shows its start and an ellipsis.
   EXPECT_EQ(buttons[2]->text().toStdString(), caption);
   EXPECT_EQ(buttons[2]->toolTip().toStdString(), caption);
-  window->findChild<QGroupBox*>("fraVISA")->grab().save("/tmp/panels-macros.png");
+  window->findChild<QGroupBox*>("fraVISA")->grab().save(PicturePath("panels-macros.png"));
 }
 
 }  // namespace

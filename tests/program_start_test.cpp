@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include <sys/resource.h>
+
 #include "support/listening_socket.h"
 
 namespace {
@@ -44,6 +46,24 @@ class ProgramStart : public ::testing::Test {
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(VELTRANE_PATH, {});
     ASSERT_TRUE(p.waitForStarted(5000));
+  }
+  // Starts p and, once it is up, ends it by a termination request as a
+  // log-out does; it must end by itself, in order. What it wrote.
+  std::string EndedByRequest(QProcess& p) {
+    Start(p);
+    const QString lock = root.filePath("runtime/Veltrane.lock");
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(lock) && t.elapsed() < 10000 && !p.waitForFinished(20)) {
+    }
+    EXPECT_TRUE(QFileInfo::exists(lock) && p.state() == QProcess::Running) << "the program did not come up";
+    if (p.state() == QProcess::Running) {
+      EXPECT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+      EXPECT_TRUE(p.waitForFinished(10000)) << "the program did not end";
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    return p.readAll().toStdString();
   }
   QString SettingsFile() const { return root.filePath("config/Veltrane/Veltrane.ini"); }
   QByteArray ReadSettings() const {
@@ -110,6 +130,48 @@ TEST_F(ProgramStart, TerminationRequestsCloseTheWindowAndWriteTheShutDownSetting
     for (const char* key : {"Window=3", "AVG=0", "SCALE=0", "BWL=200", "BW=0", "DVM=0", "WGEN=0", "Width="})
       EXPECT_TRUE(settings.contains(key)) << sig << " " << key << "\n" << settings.toStdString();
   }
+}
+
+// The settings folder cannot be made (a plain file stands where it would
+// be, which stops root as well): nobody is there to answer a message box,
+// so the shut-down says so on standard error and the program ends.
+TEST_F(ProgramStart, ATerminationRequestTellsUnwritableSettingsOnStandardError) {
+  ASSERT_TRUE(QDir(root.filePath("config")).removeRecursively());
+  ASSERT_TRUE(QDir(root.path()).mkdir("config"));
+  {
+    QFile plain(root.filePath("config/Veltrane"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  }
+  QProcess p;
+  const std::string told = EndedByRequest(p);
+  EXPECT_NE(told.find("Settings not saved: " + SettingsFile().toStdString() + "\n"), std::string::npos) << told;
+}
+
+// Under a file-size limit (ulimit -f) too small for the settings file, the
+// shut-down's writes fail like any other: the program is not killed, says
+// so, and the old settings file stays whole.
+TEST_F(ProgramStart, AFileSizeLimitFailsTheSettingsWriteWithoutEndingTheProgram) {
+  QByteArray old = "[Macros]\n";
+  for (const char* key : {"Command1_", "Command2_"})
+    for (int n = 1; n <= 10; ++n)
+      old += key + QByteArray::number(n) + "=:MEASure:DELay CHAN1,CHAN2;:MEASure:FREQuency CHAN1\n";
+  old += "[FFT]\nWindow=3\n";
+  ASSERT_GT(old.size(), 1024);
+  {
+    QFile f(SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(old);
+  }
+  QProcess p;
+  p.setChildProcessModifier([] {
+    struct rlimit limit {1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    struct rlimit none {0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+  });
+  const std::string told = EndedByRequest(p);
+  EXPECT_NE(told.find("Settings not saved: " + SettingsFile().toStdString() + "\n"), std::string::npos) << told;
+  EXPECT_EQ(ReadSettings(), old);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "display/spectrum_view.h"
 #include "display/trace.h"
 #include "support/cursor_fixture.h"
+#include "support/picture_folder.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(ReadoutTest, SplitDisplayMarkersStayInTheTimeHalfWithOnePanel) {
     EXPECT_LE(std::max(l.y1, l.y2), ScopeBottom + 1) << l.x1;
   }
   DrawCursorsInPlace();
-  EXPECT_TRUE(Screen().Image().save("screen_split_markers.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_split_markers.png")));
   EXPECT_EQ(Collisions(LegibleTexts(Screen().Calls())), "");
 }
 
@@ -198,7 +199,7 @@ TEST_F(ReadoutTest, AFlippedCursorKeepsItsTraceValueClear) {
     EXPECT_GE(t.box.left, GridLeft) << t.text;
     EXPECT_LE(t.box.right, GridRight) << t.text;
   }
-  EXPECT_TRUE(Screen().Image().save("screen_cursor_flipped.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_cursor_flipped.png")));
 }
 
 TEST_F(ReadoutTest, TwoCursorsNearEachOtherNeverOverprint) {
@@ -249,7 +250,7 @@ TEST_F(ReadoutTest, CursorsFollowTheirSamplesThroughAZoom) {
   Click(1, XAt(.3), YAt(1));
   Click(2, XAt(.46), YAt(-1));
   ASSERT_EQ(Cursors[2].XText, "460.00µs");
-  EXPECT_TRUE(Screen().Image().save("screen_cursors_before_zoom.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_cursors_before_zoom.png")));
   // About sample 460: the window 210 .. 710, sample i at (i - 210) / 500 of
   // the graticule.
   acquisition::Zoom(0);
@@ -264,7 +265,7 @@ TEST_F(ReadoutTest, CursorsFollowTheirSamplesThroughAZoom) {
   const auto lines = CallsOf(Kind::Line, kColourR);
   ASSERT_FALSE(lines.empty());
   EXPECT_NEAR(lines[0].x1, XAt(.5), 1);
-  EXPECT_TRUE(Screen().Image().save("screen_zoom_after_cursors.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_zoom_after_cursors.png")));
 
   // Again about sample 460: 335 .. 585; cursor L's sample 300 is no longer
   // shown, so cursor L goes.
@@ -308,7 +309,7 @@ TEST_F(ReadoutTest, AMarkerOutsideTheWindowDrawsNothingOutsideTheGraticule) {
     crossTwo |= l.x1 == l.x2 && std::abs(l.x1 - XAt(.5)) < 1;
   }
   EXPECT_TRUE(crossTwo);
-  EXPECT_TRUE(Screen().Image().save("screen_marker_outside_zoom.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_marker_outside_zoom.png")));
   EXPECT_TRUE(PrintsOf("[1]").empty());
   EXPECT_EQ(PrintsOf("[2]").size(), 1u);
   for (const auto& p : PrintsIn(kRed)) {
@@ -395,7 +396,7 @@ TEST_F(ReadoutTest, TimeViewReadOutsNeverOverlap) {
   ASSERT_TRUE(Cursors[1].Active && Cursors[2].Active);
   EXPECT_EQ(PanelsDrawn(), 1u);
   EXPECT_EQ(Collisions(l), "");
-  EXPECT_TRUE(Screen().Image().save("screen_time_readouts.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_time_readouts.png")));
 }
 
 TEST_F(ReadoutTest, SpectrumViewReadOutsNeverOverlap) {
@@ -425,7 +426,7 @@ TEST_F(ReadoutTest, SpectrumViewReadOutsNeverOverlap) {
   const Legible l = AfterRedraw(redraw);
   ASSERT_TRUE(Cursors[1].Active && Cursors[2].Active);
   EXPECT_EQ(Collisions(l), "");
-  EXPECT_TRUE(Screen().Image().save("screen_spectrum_readouts.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_spectrum_readouts.png")));
 }
 
 TEST_F(ReadoutTest, SplitDisplayReadOutsNeverOverlap) {
@@ -440,7 +441,7 @@ TEST_F(ReadoutTest, SplitDisplayReadOutsNeverOverlap) {
   const Legible l = AfterRedraw(RefreshScreen);
   EXPECT_TRUE(Markers[0].Active && Markers[1].Active);
   EXPECT_EQ(Collisions(l), "");
-  EXPECT_TRUE(Screen().Image().save("screen_split_readouts.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("screen_split_readouts.png")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "display/screen.h"
+#include "support/picture_folder.h"
 #include "support/screen_fixture.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST_F(ScreenTest, FourChannelScreenRendersToPng) {
   display::RefreshScreen();
   QImage screen = frmKeysight::picScreen.Image();
   ASSERT_FALSE(screen.isNull());
-  EXPECT_TRUE(screen.save("screen_four_channels.png"));
+  EXPECT_TRUE(screen.save(PicturePath("screen_four_channels.png")));
 
   // Zoomed into the middle fifth: the overview strip shows the whole record.
   acquisition::ZoomStart = 8000;
@@ -31,7 +32,7 @@ TEST_F(ScreenTest, FourChannelScreenRendersToPng) {
     instrument::Channels[ch].LastIndex = 11999;
   }
   display::RefreshScreen();
-  EXPECT_TRUE(frmKeysight::picScreen.Image().save("screen_zoomed.png"));
+  EXPECT_TRUE(frmKeysight::picScreen.Image().save(PicturePath("screen_zoomed.png")));
 }
 
 }  // namespace

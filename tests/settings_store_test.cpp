@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "main_window/frmKeysight.h"
 #include "main_window/startup.h"
 #include "platform/settings_store.h"
@@ -120,6 +124,34 @@ TEST(SettingsFile, AWriteThatCannotLastIsReported) {
   platform::QSettingsBackend fresh(path);
   EXPECT_EQ(fresh.Read("Veltrane", "Setup", "VISA").value_or("?"), "x");
   EXPECT_EQ(fresh.Read("Veltrane", "FFT", "AVG").value_or("?"), "2");
+}
+
+// A file-size limit (ulimit -f) cuts the new file short: the write is
+// reported and the old file stays whole, never replaced by the cut one.
+TEST(SettingsFile, AWriteCutShortByTheFileSizeLimitKeepsTheOldFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Veltrane.ini");
+  QByteArray old = "[Macros]\n";
+  for (int n = 1; n <= 10; ++n) old += "Command1_" + QByteArray::number(n) + "=:MEASure:VPP CHAN1,CHAN2\n";
+  WriteFile(path, old);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct rlimit limit {100, 100};  // the file is some 320 bytes
+    setrlimit(RLIMIT_FSIZE, &limit);
+    platform::QSettingsBackend store(path.toStdString());
+    int errors = 0;
+    store.onError = [&](const std::string&) { ++errors; };
+    store.Write("Veltrane", "FFT", "AVG", "3");
+    _exit(errors == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"Veltrane.ini"});
 }
 
 }  // namespace

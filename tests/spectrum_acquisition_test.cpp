@@ -33,6 +33,7 @@
 #include "main_window/startup.h"
 #include "main_window/toolbar_state.h"
 #include "platform/numbers.h"
+#include "support/picture_folder.h"
 #include "support/scopesim_fixture.h"
 #include "support/spectrum_draws.h"
 #include "scopesim/signals.h"
@@ -520,7 +521,7 @@ TEST_F(SpectrumAcquisitionTest, AKnownToneIsDrawnAtItsFrequencyAndLevel) {
   const double peak = *top;
   EXPECT_NEAR(peak, 20 * std::log10(1 / std::sqrt(2.0)), 1);  // 1 V peak: -3 dBV RMS, less the scalloping
   EXPECT_NEAR(*level, peak, (SpectrumTop - SpectrumBottom) / px(display::GridBottom - display::GridTop) * 2);
-  EXPECT_TRUE(img.save("spectrum_pipeline.png"));
+  EXPECT_TRUE(img.save(PicturePath("spectrum_pipeline.png")));
 }
 
 // A record holding a NaN or an infinity (or whose time increment is not
@@ -581,8 +582,8 @@ TEST_F(SpectrumAcquisitionTest, ARecordWithValuesThatAreNotNumbersIsRefused) {
 // A 1 V tone of 1 kHz with a -60 dBV spur at 100 kHz, 524,288 samples at
 // 1 MSa/s, shown at full span with the flat-top window: the peak search puts
 // a marker on each, reading the signal's levels, and the line rises to each
-// marker in its pixel column. Written to spectrum-flattop.png in the test
-// temporary folder for a look.
+// marker in its pixel column. Written to spectrum-flattop.png in the
+// picture folder for a look.
 TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
   constexpr int32_t points = 524288;
   const double spur = std::sqrt(2.0) * 1e-3;  // -60 dBV RMS
@@ -614,7 +615,7 @@ TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
   const double dbv = 20 * std::log10(1 / std::sqrt(2.0));
   EXPECT_NEAR(tone.Value, dbv, 0.1);
   EXPECT_NEAR(spurMarker.Value, -60, 0.1);
-  EXPECT_TRUE(frmKeysight::picScreen.Image().save(QString::fromStdString(::testing::TempDir() + "spectrum-flattop.png")));
+  EXPECT_TRUE(frmKeysight::picScreen.Image().save(PicturePath("spectrum-flattop.png")));
 
   // Without the crosses over it, the line's highest pixel in each marker's
   // column is the marker's own height.
@@ -664,7 +665,7 @@ TEST_F(SpectrumAcquisitionTest, TheFrequencyLabelsAgreeWithTheResolution) {
 // the right edge reads at most fs / 2, and the right label of a transform of
 // even length reads fs / 2 itself (an odd length has no bin there; its last
 // one lies less than a bin below). Written to spectrum-nyquist-N.png in the
-// test temporary folder for a look.
+// picture folder for a look.
 TEST_F(SpectrumAcquisitionTest, TheWholeSpectrumEndsAtTheNyquistFrequency) {
   struct Case {
     const char* what;
@@ -729,8 +730,8 @@ TEST_F(SpectrumAcquisitionTest, TheWholeSpectrumEndsAtTheNyquistFrequency) {
     EXPECT_NEAR(display::Markers[0].Frequency, tone, binWidth / 2);
     EXPECT_LE(display::Markers[0].Frequency, nyquist);
     EXPECT_NEAR(display::Markers[0].Value, 20 * std::log10(1 / std::sqrt(2.0)), 0.1);
-    EXPECT_TRUE(frmKeysight::picScreen.Image().save(
-        QString::fromStdString(::testing::TempDir() + "spectrum-nyquist-" + std::to_string(c.n) + ".png")));
+    EXPECT_TRUE(
+        frmKeysight::picScreen.Image().save(PicturePath("spectrum-nyquist-" + std::to_string(c.n) + ".png")));
 
     // A cursor at the right edge reads the band's end, never above fs / 2.
     L.Source = 2;

@@ -9,6 +9,7 @@
 #include "acquisition/FFTOstrevan.h"
 #include "acquisition/transform_length.h"
 #include "display/annotation.h"
+#include "support/picture_folder.h"
 #include "support/spectrum_fixture.h"
 
 namespace {
@@ -507,7 +508,7 @@ TEST_F(SpectrumViewTest, SpectrumOfTwoTonesRendersToPng) {
   EXPECT_NEAR(Markers[0].Value, 20 * std::log10(1 / std::sqrt(2.0)), 0.2);
   EXPECT_NEAR(Markers[1].Value - Markers[0].Value, -20, 0.2);
   EXPECT_EQ(PixelAt(Markers[0].X, Markers[0].Y), kRed);  // the cross's centre
-  EXPECT_TRUE(Screen().Image().save("spectrum_view.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("spectrum_view.png")));
 }
 
 // RMS volts in mV labels, a marker read out on its left near the right
@@ -537,7 +538,7 @@ TEST_F(SpectrumViewTest, VoltSpectrumRendersToPng) {
   const double d = Markers[1].Value - Markers[0].Value;
   EXPECT_NEAR(d, -0.7, 0.003);
   EXPECT_EQ(PrintsOf("[2]-[1]=" + FormatVoltage(d)).size(), 1u);
-  EXPECT_TRUE(Screen().Image().save("spectrum_view_vrms.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("spectrum_view_vrms.png")));
 }
 
 }  // namespace

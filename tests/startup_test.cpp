@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QTemporaryDir>
 
 #include "acquisition/sample_store.h"
 #include "acquisition/spectrum.h"
@@ -17,6 +19,8 @@
 #include "instrument/state.h"
 #include "main_window/startup.h"
 #include "main_window/window_helpers.h"
+#include "platform/settings_store.h"
+#include "platform/ui_seams.h"
 #include "support/listening_socket.h"
 #include "support/startup_fixture.h"
 
@@ -238,6 +242,75 @@ TEST_F(Startup, ClosingTheWindowRunsTheShutDown) {
   window->close();
   EXPECT_EQ(Stored("FFT", "Window"), "3");
   EXPECT_EQ(Stored("Setup", "Width"), "14580");
+}
+
+// The settings file cannot be written (its folder would have to be inside a
+// plain file, which stops root as well): closing tells the user once, naming
+// the file, while the window is still there, and the close goes on.
+TEST_F(Startup, ShutDownSettingsThatCannotBeWrittenAreToldBeforeTheWindowGoes) {
+  QTemporaryDir dir;
+  {
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  }
+  const std::string path = dir.filePath("plain/Veltrane.ini").toStdString();
+  mainwin::InstallSettingsStore(path);
+  ASSERT_TRUE(Load());
+  window->show();
+  bool shownWhileOpen = false;
+  platform::Seams().msgBox = [&, answer = platform::Seams().msgBox](const platform::MsgBoxCall& c) {
+    shownWhileOpen = window->isVisible();
+    return answer(c);
+  };
+
+  frmKeysight::lblScreen.SetCaption("");
+  frmKeysight::shaActivity.SetFillColor(0x00FF00);
+  testing::internal::CaptureStderr();
+  window->close();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Settings not saved: " + path);
+  EXPECT_EQ(ui.boxes[0].icon, platform::MsgIcon::Exclamation);
+  EXPECT_EQ(ui.boxes[0].title, "Veltrane");
+  EXPECT_TRUE(shownWhileOpen);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0xC0C0C0u);  // the link closed: the lamp is grey
+
+  // Closed by a termination request nobody is there to answer a box: the
+  // text goes to standard error and nothing waits.
+  ASSERT_TRUE(Load());
+  window->show();
+  frmKeysight::shaActivity.SetFillColor(0x00FF00);
+  testing::internal::CaptureStderr();
+  window->CloseUnattended();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings not saved: " + path + "\n");
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(frmKeysight::shaActivity.FillColor(), 0xC0C0C0u);
+
+  // Outside the shut-down a failed write is still told in the status line.
+  platform::SaveSetting("Veltrane", "FFT", "AVG", "3");
+  EXPECT_EQ(frmKeysight::lblScreen.Caption(), "Settings not saved: " + path);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+TEST_F(Startup, ShutDownSettingsThatAreWrittenTellNothing) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Veltrane.ini").toStdString();
+  mainwin::InstallSettingsStore(path);
+  for (bool unattended : {false, true}) {
+    ASSERT_TRUE(Load());
+    window->show();
+    testing::internal::CaptureStderr();
+    if (unattended)
+      window->CloseUnattended();
+    else
+      window->close();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << unattended;
+    EXPECT_TRUE(ui.boxes.empty()) << unattended;
+    EXPECT_FALSE(window->isVisible()) << unattended;
+  }
+  EXPECT_EQ(platform::QSettingsBackend(path).Read("Veltrane", "Setup", "Width").value_or("?"), "14580");
 }
 
 TEST_F(Startup, SecondCopyEndsSilentlyAndTouchesNoSetting) {

@@ -18,6 +18,7 @@
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
 #include "support/instrument_fixture.h"
+#include "support/picture_folder.h"
 
 using namespace acquisition;
 using instrument::Channels;
@@ -132,7 +133,7 @@ TEST_F(SweepTest, TheScreenShowsTheFourDownloadedSignals) {
   EXPECT_EQ(Status(), "");
   QImage screen = frmKeysight::picScreen.Image();
   ASSERT_FALSE(screen.isNull());
-  EXPECT_TRUE(screen.save("sweep_four_channels.png"));
+  EXPECT_TRUE(screen.save(PicturePath("sweep_four_channels.png")));
 }
 
 TEST_F(SweepTest, TheVoltmeterIsSwitchedOffAroundTheDownloadsUnlessItWatchesTheTrigger) {
@@ -321,7 +322,7 @@ TEST_F(ZeroPreambleSweepTest, OneChannelWithoutDataLeavesOnePointCount) {
   for (const auto& c : frmKeysight::picScreen.Calls())
     if (c.kind == platform::PictureCall::Kind::Print && c.text.rfind("OSC:", 0) == 0) counts.push_back(c.text);
   EXPECT_EQ(counts, std::vector<std::string>{"OSC: 20000 pts"});
-  EXPECT_TRUE(frmKeysight::picScreen.Image().save("/tmp/instrument-zero-preamble.png"));
+  EXPECT_TRUE(frmKeysight::picScreen.Image().save(PicturePath("instrument-zero-preamble.png")));
 }
 
 }  // namespace

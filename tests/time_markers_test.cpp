@@ -6,6 +6,7 @@
 #include "display/trace.h"
 #include "instrument/link.h"
 #include "support/cursor_fixture.h"
+#include "support/picture_folder.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(TimeMarkersTest, TimeViewWithCursorsMarkersAndDvmRendersToPng) {
   Click(1, XAt(.3), YAt(2.2));
   Click(2, XAt(.96), YAt(-1.4));
   const QImage image = Screen().Image();
-  EXPECT_TRUE(image.save("cursors_time_view.png"));
+  EXPECT_TRUE(image.save(PicturePath("cursors_time_view.png")));
   EXPECT_NE(Status().find("[D:"), std::string::npos);
   EXPECT_GT(CountColour(image, 0x80C0FF), 100);  // cursor L
   EXPECT_GT(CountColour(image, 0x0080FF), 100);  // cursor R, differences
@@ -247,9 +248,9 @@ TEST_F(TimeMarkersTest, TimeViewWithCursorsMarkersAndDvmRendersToPng) {
   const float stripY = static_cast<float>((OverviewTop + OverviewBottom) / 2);
   picScreen_MouseDown(1, 0, static_cast<float>(XAt(.5)), stripY);
   picScreen_MouseMove(1, 0, static_cast<float>(XAt(.7)), stripY);
-  EXPECT_TRUE(Screen().Image().save("cursors_overview_drag.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("cursors_overview_drag.png")));
   picScreen_MouseUp(1, 0, static_cast<float>(XAt(.7)), stripY);
-  EXPECT_TRUE(Screen().Image().save("cursors_overview_released.png"));
+  EXPECT_TRUE(Screen().Image().save(PicturePath("cursors_overview_released.png")));
 }
 
 }  // namespace

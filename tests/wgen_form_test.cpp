@@ -22,6 +22,7 @@
 #include "main_window/frmKeysight.h"
 #include "platform/numbers.h"
 #include "support/panel_driver.h"
+#include "support/picture_folder.h"
 #include "support/scopesim_fixture.h"
 
 using ::testing::ElementsAre;
@@ -36,7 +37,7 @@ namespace {
 const char* const kReread = "(generator read-back)";
 
 // The screen with the main window and the panel drawn where they are.
-void SaveDesktop(QWidget& main, QWidget& panel, const char* path) {
+void SaveDesktop(QWidget& main, QWidget& panel, const QString& path) {
   const QRect screen = main.screen()->geometry();
   QImage desk(screen.size(), QImage::Format_RGB32);
   desk.fill(QColor(40, 60, 90));
@@ -709,25 +710,52 @@ TEST(WgenFormPlacement, BesideOrOverTheMainWindowAndOnTheScreen) {
   EXPECT_EQ(dialogs::WgenFormPosition(QRect(100, 100, 800, 600), QSize(2500, 1200), screen), QPoint(0, 40));
 }
 
+// The panel opens beside the main window's right edge, else beside its left
+// edge, else over its right part (right edges level, centred top to bottom),
+// always inside the screen; with no main window shown, in the screen's
+// middle. Positions are of the panel's top-left corner, for its size before
+// it showed (the desktop's frame adds its few pixels afterwards).
 TEST_F(WgenFormTest, ThePanelOpensByTheMainWindowNotInTheCorner) {
   frmKeysight::Window main;
-  main.resize(400, 300);
+  main.resize(400, 300);  // held at its least size
+  const QRect screen = main.screen()->availableGeometry();
+
+  // This screen is too narrow to have the panel beside the main window.
   main.move(300, 200);
   main.show();
   frmWGEN* f = Open();
-  const QRect screen = main.screen()->availableGeometry();
-  const QRect panel = f->frameGeometry();
-  EXPECT_NE(panel.topLeft(), screen.topLeft());
-  // Placed by its size before it showed (without the desktop's frame).
-  EXPECT_EQ(panel.topLeft(), dialogs::WgenFormPosition(main.frameGeometry(), f->size(), screen));
-  EXPECT_TRUE(screen.contains(panel.topLeft()));
-  // Beside the main window's edge or over it.
-  EXPECT_TRUE(panel.left() == main.frameGeometry().right() + 1 || panel.intersects(main.frameGeometry()));
+  QRect m = main.frameGeometry();
+  QSize p = f->size();
+  ASSERT_GT(m.left() + m.width() + p.width(), screen.left() + screen.width());
+  ASSERT_LT(m.left() - p.width(), screen.left());
+  EXPECT_EQ(f->frameGeometry().topLeft(),
+            QPoint(m.left() + m.width() - p.width(), m.top() + (m.height() - p.height()) / 2));
+  EXPECT_NE(f->frameGeometry().topLeft(), screen.topLeft());
+  EXPECT_TRUE(f->frameGeometry().intersects(m));
+  SaveDesktop(main, *f, PicturePath("panels-wgen-placement.png"));
   // Brought back later, it stays where the user left it.
   f->move(120, 130);
   dialogs::ShowWgenForm();
   EXPECT_EQ(f->pos(), QPoint(120, 130));
-  SaveDesktop(main, *f, "/tmp/panels-wgen-placement.png");
+  dialogs::UnloadWgenForm();
+  Flush();
+
+  // A main window low on the left: the panel is held inside the screen.
+  main.move(screen.left(), screen.top() + screen.height() - 100);
+  f = Open();
+  m = main.frameGeometry();
+  p = f->size();
+  ASSERT_GT(m.top() + (m.height() - p.height()) / 2 + p.height(), screen.top() + screen.height());
+  EXPECT_EQ(f->frameGeometry().topLeft(), QPoint(screen.left(), screen.top() + screen.height() - p.height()));
+  dialogs::UnloadWgenForm();
+  Flush();
+
+  // No main window shown: the middle of the screen.
+  main.hide();
+  f = Open();
+  p = f->size();
+  EXPECT_EQ(f->frameGeometry().topLeft(), QPoint(screen.left() + (screen.width() - p.width()) / 2,
+                                                 screen.top() + (screen.height() - p.height()) / 2));
 }
 
 TEST_F(WgenFormTest, LevelModeFollowsTheLastChangedBoxAlsoInTheRepaint) {

@@ -51,6 +51,8 @@ bool ValidChannel(int ch) { return ch >= 1 && ch <= 4; }
 // Longest field the reader takes; every number written fits in it.
 constexpr size_t kMaxField = 64;
 
+std::string CsvNumber(double v);
+
 // Fixed point with exactly nine decimals and a period (the column resolves
 // 1 ns); a value that prints as zero is written without a sign. A time too
 // large for that within one field (some 1E+55 s) takes the exponent form,
@@ -61,7 +63,7 @@ void AppendTime(std::string& out, double t) {
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 9);
   if (r.ec != std::errc() || static_cast<size_t>(r.ptr - buf) > kMaxField) {
-    out += platform::FormatNumberExact(t);
+    out += CsvNumber(t);
     return;
   }
   std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
@@ -136,6 +138,16 @@ std::optional<double> FieldNumber(std::string_view field) {
   auto r = std::from_chars(s.data() + start, end, v, std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+// A number in the general form with up to 15 significant digits, as files
+// have always held it. Only a value whose 15 digits would not read back as a
+// number takes the shortest digits that do: one that rounds up past the
+// largest double, which only values from 1E+308 up can.
+std::string CsvNumber(double v) {
+  std::string s = platform::FormatNumber(v);
+  if (std::fabs(v) >= 1e308 && !FieldNumber(s)) s = platform::FormatNumberExact(v);
+  return s;
 }
 
 std::string Quoted(std::string_view s) {
@@ -293,17 +305,15 @@ std::string CsvText(int16_t ch) {
   if (n <= 0) return {};
   const size_t c = static_cast<size_t>(ch);
   const double xinc = XIncrement[c], xorg = XOrigin[c];
-  // Written so that each number reads back as the very value held.
-  using platform::FormatNumberExact;
-  std::string out = platform::FormatInt(ch) + ";" + FormatNumberExact(SampleRateK * 1000) + ";" +
-                    FormatNumberExact(instrument::Channels[c].Scale) + ";" + FormatNumberExact(TimebaseScale) + ";" +
-                    FormatNumberExact(instrument::Channels[c].Offset) + ";" + FormatNumberExact(xorg) + ";" +
-                    FormatNumberExact(xinc) + "\r\n";
+  std::string out = platform::FormatInt(ch) + ";" + CsvNumber(SampleRateK * 1000) + ";" +
+                    CsvNumber(instrument::Channels[c].Scale) + ";" + CsvNumber(TimebaseScale) + ";" +
+                    CsvNumber(instrument::Channels[c].Offset) + ";" + CsvNumber(xorg) + ";" + CsvNumber(xinc) +
+                    "\r\n";
   out.reserve(out.size() + static_cast<size_t>(n) * 32);
   for (int32_t i = 0; i < n; ++i) {
     AppendTime(out, i * xinc + xorg);
     out += ';';
-    out += FormatNumberExact(SampleAt(Volts, ch, i));
+    out += CsvNumber(SampleAt(Volts, ch, i));
     out += "\r\n";
   }
   return out;
@@ -315,7 +325,11 @@ bool WriteCsv(int16_t ch, const std::string& file) {
   if (text.empty()) return false;
   QSaveFile out(QString::fromStdString(file));
   if (!out.open(QIODevice::WriteOnly)) return false;
-  if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+  // A short file goes into the write buffer first: only its flush finds out
+  // that the disk is full or the file-size limit reached, and commit() would
+  // put the cut file in place all the same.
+  if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+      !out.flush()) {
     out.cancelWriting();
     return false;
   }

@@ -5,8 +5,10 @@
 // Line 1 holds seven numbers: channel, sample rate (Sa/s), V/div, s/div,
 // offset (V), time of sample 0 (s), time between samples (s). Every further
 // line is one sample: its time (fixed point, nine decimals; a time too long
-// for a 64-character field in the exponent form) and its voltage. Every number
-// is written with the digits it takes to read back as the same value.
+// for a 64-character field in the general form) and its voltage. Every number
+// is written in the general form with up to 15 significant digits (".5",
+// "-4.51", "1E-06"); only a value whose 15 digits would not read back as a
+// number takes the few more digits it needs.
 // Other programs and older files rely on this layout; keep it as it is.
 #include <array>
 #include <cstdint>

@@ -110,8 +110,14 @@ Window::~Window() {
 void Window::closeEvent(QCloseEvent* event) {
   int16_t cancel = 0;
   mainwin::Form_QueryUnload(cancel, 0);
-  mainwin::Form_Unload(cancel, *this);
+  mainwin::Form_Unload(cancel, *this, unattended_);
   event->accept();
+}
+
+void Window::CloseUnattended() {
+  unattended_ = true;
+  close();
+  unattended_ = false;
 }
 
 Window* Instance() { return g_window; }

@@ -47,6 +47,9 @@ class Window : public QMainWindow {
   QFrame* activityFrame() const { return fraActivity_; }
   // The window's body below the tool bars, where the tab control sits.
   QVBoxLayout* body() const { return body_; }
+  // Closes the window for a termination request: the shut-down runs as for
+  // the close box, but nobody is there to answer a message box.
+  void CloseUnattended();
 
  protected:
   // Closing runs the shut-down handlers; the close is never refused.
@@ -57,6 +60,7 @@ class Window : public QMainWindow {
   QFrame* fraActivity_ = nullptr;
   QFrame* shaActivityView_ = nullptr;
   QVBoxLayout* body_ = nullptr;
+  bool unattended_ = false;
 };
 
 // Builders of the window's parts, each in the file of the part it builds.

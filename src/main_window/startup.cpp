@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -29,6 +30,7 @@
 #include "platform/locale_numbers.h"
 #include "platform/numbers.h"
 #include "platform/settings_store.h"
+#include "platform/ui_seams.h"
 
 namespace mainwin {
 
@@ -38,6 +40,18 @@ std::unique_ptr<acquisition::clsFourier> FourierEngine;
 namespace {
 
 std::unique_ptr<QLockFile> g_instanceLock;
+// While the shut-down writes its settings: the first write that failed, told
+// once they are done rather than on the status line of a closing window.
+std::string* g_shutdownFailure = nullptr;
+
+class CollectShutdownFailure {
+ public:
+  explicit CollectShutdownFailure(std::string& failure) { g_shutdownFailure = &failure; }
+  ~CollectShutdownFailure() { Done(); }
+  void Done() { g_shutdownFailure = nullptr; }
+  CollectShutdownFailure(const CollectShutdownFailure&) = delete;
+  CollectShutdownFailure& operator=(const CollectShutdownFailure&) = delete;
+};
 
 using K = SettingKey;
 
@@ -90,7 +104,10 @@ void ReleaseInstanceLock() { g_instanceLock.reset(); }
 void InstallSettingsStore(const std::string& file) {
   auto store = file.empty() ? std::make_shared<platform::QSettingsBackend>()
                             : std::make_shared<platform::QSettingsBackend>(file);
-  store->onError = [](const std::string& text) { instrument::ShowStatus(text); };
+  store->onError = [](const std::string& text) {
+    if (!g_shutdownFailure) return instrument::ShowStatus(text);
+    if (g_shutdownFailure->empty()) *g_shutdownFailure = text;
+  };
   platform::SetSettingsBackend(store);
 }
 
@@ -174,8 +191,10 @@ bool Form_Load(QWidget& form) {
 
 void Form_QueryUnload(int16_t& cancel, int16_t) { cancel = 0; }
 
-void Form_Unload(int16_t& cancel, QWidget& form) {
+void Form_Unload(int16_t& cancel, QWidget& form, bool unattended) {
   cancel = 0;
+  std::string failure;
+  CollectShutdownFailure collecting(failure);
   WriteNumber(K::FftWindowKey, acquisition::FftWindow);
   // The combo's index, not the count; without the combo, the count's exponent.
   const platform::Tool* avg = frmKeysight::SSActiveToolBars1.Find("ID_AVG");
@@ -194,14 +213,26 @@ void Form_Unload(int16_t& cancel, QWidget& form) {
     WriteNumber(K::Height, TwipsOf(form.height()));
     WriteNumber(K::Width, TwipsOf(form.width()));
   }
+  collecting.Done();
   instrument::CloseInstrument();
   // After a link-down the link no longer closes the generator panel; close
   // it here so the program does not run on with it after the main window.
   if (instrument::WgenFormOpen) dialogs::UnloadWgenForm();
+  // The averaging, the window position and the rest are lost with the
+  // window: say so while it is still there, or to whoever started the
+  // program when nobody is there to answer.
+  if (failure.empty()) return;
+  if (unattended) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::fflush(stderr);
+  } else {
+    platform::MsgBox(failure, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, "Veltrane");
+  }
 }
 
 void ResetStartup() {
   Loading = false;
+  g_shutdownFailure = nullptr;
   FourierEngine.reset();
   ReleaseInstanceLock();
 }

@@ -32,8 +32,12 @@ bool Form_Load(QWidget& form);
 // Never cancels the close.
 void Form_QueryUnload(int16_t& cancel, int16_t unloadMode);
 // Saves the spectrum options, the instrument options and (unless the window
-// is minimized) its geometry, then closes the instrument link.
-void Form_Unload(int16_t& cancel, QWidget& form);
+// is minimized) its geometry, then closes the instrument link. When the
+// settings could not be written, the user is told before the window goes:
+// in a message box naming the file, or, unattended (a termination request
+// closes the window and nobody could answer a box), on standard error.
+// The close goes on either way.
+void Form_Unload(int16_t& cancel, QWidget& form, bool unattended = false);
 
 // Where the lock that keeps a second copy from starting lives.
 std::string InstanceLockPath();

@@ -14,8 +14,9 @@ namespace platform {
 // up ("4E-08"), never "-0".
 std::string FormatNumber(double v);
 // The same form with as many more digits (up to 17) as it takes to read back
-// as the very same value: for data files, whose samples must reopen exactly
-// (1.7976931348623157E+308 has no 15-digit form that reads as a number).
+// as the very same value: for the data file's values whose 15 digits would
+// not read back as a number (1.7976931348623157E+308 rounds to
+// 1.79769313486232E+308, past the largest double).
 std::string FormatNumberExact(double v);
 // An integer written plainly ("5", "-12").
 std::string FormatInt(int64_t v);

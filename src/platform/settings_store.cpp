@@ -58,6 +58,7 @@ std::shared_ptr<MemorySettings> UseMemorySettings() {
 // quote.
 
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
@@ -168,7 +169,12 @@ bool WriteIni(QIODevice& device, const QSettings::SettingsMap& map) {
     }
     for (const auto& [key, value] : entries) out += key + "=" + EncodeIniValue(value) + "\n";
   }
-  return device.write(out.data(), static_cast<qint64>(out.size())) == static_cast<qint64>(out.size());
+  if (device.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) return false;
+  // The text sits in the file's write buffer: only its flush finds out that
+  // the disk is full or the file-size limit reached, and the cut file must
+  // not replace the old one.
+  auto* file = qobject_cast<QFileDevice*>(&device);
+  return !file || file->flush();
 }
 
 QSettings::Format IniFormat() {

@@ -70,6 +70,13 @@ TerminationSignals::~TerminationSignals() {
   ClosePipe();
 }
 
+void IgnoreFileSizeSignal() {
+  struct sigaction sa = {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGXFSZ, &sa, nullptr);
+}
+
 void TerminationSignals::Drain() {
   char buf[64];
   bool requested = false;

@@ -27,4 +27,10 @@ class TerminationSignals : public QObject {
   bool active_ = false;
 };
 
+// Under a file-size limit (ulimit -f) a write past it would end the whole
+// process with SIGXFSZ, taking the session and its unsaved settings along.
+// Ignored, such a write fails with EFBIG and is reported like any other
+// failed write. Called once at program start.
+void IgnoreFileSizeSignal();
+
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/widgets.h"
+#include "support/picture_folder.h"
 
 namespace paneltest {
 
@@ -65,13 +66,13 @@ inline void SpinStep(platform::SpinEdit* spin, bool up) { MouseClick(up ? spin->
 
 inline std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
 
-// Renders a widget to a PNG beside the test binary (inside the build tree).
+// Renders a widget to a PNG in the test's picture folder.
 inline std::string SaveShot(QWidget& w, const std::string& name) {
   w.adjustSize();
   QImage img = w.grab().toImage();
-  const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/" + name;
-  img.save(QString::fromStdString(path));
-  return path;
+  const QString path = PicturePath(name);
+  img.save(path);
+  return path.toStdString();
 }
 
 // The lines received from from on, without the error drain's queries and,
