@@ -458,12 +458,12 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   EXPECT_EQ(instrument::TriggerSource, "CHAN2");
   EXPECT_TRUE(instrument::RedrawPending);
   EXPECT_EQ(AvgPass, 1);
-  // The span comes from the last index, before the length rule pads the
-  // record to 1024: the highest bin of 999 at or below fs / 2 is 499.
+  // The whole spectrum of the transform that runs: the length rule pads the
+  // record to 1024 points, whose bins reach fs / 2 = 250 kHz at bin 512.
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 499);
+  EXPECT_EQ(ZoomEnd, 512);
   EXPECT_EQ(FftLength, 1024);
-  EXPECT_DOUBLE_EQ(FreqStop, 499 * 500e3 / 1024);  // bin j at j x fs / N
+  EXPECT_DOUBLE_EQ(FreqStop, 250e3);
   EXPECT_TRUE(SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_EQ(LastFftChannel, 0);  // the memory of the instrument's span stays
@@ -597,8 +597,9 @@ TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
   display::MarkerSize = 100;
   AcquireSpectrum(2);
   ASSERT_TRUE(SpectrumReady);
-  // The whole band, taken from the last index 524,287: bins 1 .. 262,143.
-  ASSERT_EQ(ZoomEnd - ZoomStart, (points - 1) / 2 - 1);
+  // The whole band of the transform, padded to 2^19 points: bins 1 ..
+  // 262,144 (fs / 2).
+  ASSERT_EQ(ZoomEnd - ZoomStart, points / 2 - 1);
 
   auto& L = display::Cursors[1];
   L.X = display::GridLeft;
