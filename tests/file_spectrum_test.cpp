@@ -144,6 +144,104 @@ class FileSpectrumTest : public MainWindowTest {
   QLocale saved;
 };
 
+// A 1 V sine on a bin, measured in dBV, then shown in each unit in turn: the
+// held levels, the title, the level labels, a marker put on the peak and a
+// cursor clicked on it read the signal's own level in the unit the title
+// names, and agree with a measurement made in that unit. No V RMS reading is
+// negative. Changing the unit takes the markers away.
+TEST_F(FileSpectrumTest, EveryReadingIsInTheUnitTheTitleShows) {
+  // 1025 samples at 1 MSa/s, padded to 2048 points; the tone lies on bin 200
+  // (97.65625 kHz), 100 whole cycles of the 1024 samples the transform sees.
+  constexpr double fs = 1e6;
+  constexpr double tone = 200 * fs / 2048;
+  OpenAndMeasure(WriteFile("tone.csv", 1025, fs, [&](int32_t i) { return std::sin(kTwoPi * tone * i / fs); }));
+  ASSERT_EQ(FftLength, 2048);
+  ASSERT_EQ(PeakBin(), 200u);
+  EXPECT_NEAR(SpectrumLevels[200], kDbv, 0.005);
+  Save("scale-0-dBV.png");
+
+  struct Unit {
+    int16_t scale;
+    const char* name;
+    double level;       // of the tone
+    double tolerance;
+    const char* title;  // eight divisions of the range the unit's rules give
+    const char* top;    // level label of the top grid line
+    const char* bottom;
+  };
+  const Unit units[] = {
+      {0, "dBV", kDbv, 0.005, "15dBV/", "0.0", "-120.0"},        // -3 dBV over -120: 15 dB steps
+      {1, "dBm", kDbm, 0.005, "15dBm/", "10.0", "-110.0"},       // +10 dBm over -110
+      {2, "V RMS", kRms, 0.00005, "500.0mV RMS/", "4000.0", "0.0"},  // four divisions of 1 V/div
+  };
+  const int16_t order[] = {1, 2, 0, 2, 1, 0};  // every change between two units
+  int16_t shown = 0;
+  for (int16_t to : order) {
+    const Unit& u = units[to];
+    SCOPED_TRACE(std::string(units[shown].name) + " to " + u.name);
+    display::Markers[0].Active = display::Cursors[1].Active = true;
+    RecordScreen();
+    Combo("ID_Scale")->setCurrentIndex(to);
+    ASSERT_EQ(FftScale, to);
+    EXPECT_FALSE(display::Markers[0].Active || display::Cursors[1].Active);
+
+    // Drawn again at once, in the new unit.
+    EXPECT_EQ(SpectrumDraws(), 1);
+    EXPECT_TRUE(Printed(u.title));
+    EXPECT_TRUE(Printed(u.top));
+    EXPECT_TRUE(Printed(u.bottom));
+    EXPECT_NEAR(SpectrumLevels[200], u.level, u.tolerance);
+    EXPECT_EQ(PeakBin(), 200u);
+    if (to == 2) {
+      const auto low = std::min_element(SpectrumLevels.begin() + 1, SpectrumLevels.begin() + ZoomEnd + 1);
+      EXPECT_GE(*low, 0) << "bin " << low - SpectrumLevels.begin();
+    }
+    Save("scale-" + std::to_string(to) + "-" + std::string(u.name) + "-from-" + units[shown].name + ".png");
+
+    // The peak search puts marker 1 on the tone at its level.
+    RecordScreen();
+    AutoPeakFromTheLeft();
+    ASSERT_TRUE(display::Markers[0].Active);
+    EXPECT_NEAR(display::Markers[0].Frequency, tone, 1e-6);
+    EXPECT_NEAR(display::Markers[0].Value, u.level, u.tolerance);
+    const std::string levelText = display::FormatLevel(u.level);
+    EXPECT_TRUE(Printed("[1] 97.656kHz " + levelText)) << levelText;
+    Save("scale-" + std::to_string(to) + "-" + std::string(u.name) + "-from-" + units[shown].name + "-peak.png");
+    display::ClearPeaks();
+
+    // A cursor clicked over the tone reads it, its circle on the trace.
+    const double x = display::GridLeft + (display::GridRight - display::GridLeft) * (200.0 - ZoomStart) /
+                                             (static_cast<double>(ZoomEnd) - ZoomStart);
+    LeftClick(x, (display::GridTop + display::GridBottom) / 2);
+    const auto& L = display::Cursors[1];
+    ASSERT_TRUE(L.Active);
+    EXPECT_EQ(L.TraceText, levelText);
+    const auto atCircle = display::SpectrumLevelAt(L.TraceY);
+    ASSERT_TRUE(atCircle);
+    EXPECT_NEAR(*atCircle, u.level, u.tolerance);
+
+    // The same levels as a measurement made in this unit.
+    const std::vector<double> held = SpectrumLevels;
+    const double top = SpectrumTop, bottom = SpectrumBottom;
+    Click("ID_FFT1");
+    ASSERT_EQ(held.size(), SpectrumLevels.size());
+    for (size_t j = 1; j <= static_cast<size_t>(NyquistBin(FftLength)); ++j)
+      ASSERT_NEAR(held[j], SpectrumLevels[j], 1e-9 * std::max(1.0, std::abs(held[j]))) << "bin " << j;
+    EXPECT_DOUBLE_EQ(top, SpectrumTop);
+    EXPECT_DOUBLE_EQ(bottom, SpectrumBottom);
+    shown = to;
+  }
+
+  // In the time view nothing is drawn; the next spectrum is in the unit chosen.
+  Click("ID_DIG");  // a sweep: back to the time view
+  ASSERT_TRUE(instrument::ScopeView);
+  RecordScreen();
+  Combo("ID_Scale")->setCurrentIndex(1);
+  EXPECT_TRUE(frmKeysight::picScreen.Calls().empty());
+  Click("ID_FFT1");
+  EXPECT_NEAR(SpectrumLevels[200], kDbm, 0.005);
+}
+
 // A file longer than the largest transform (2^19 points, the instrument's
 // longest record), as other programs write them: 600,000 samples at
 // 500 MSa/s. The whole spectrum is that of the transform that runs: it ends
@@ -172,6 +270,20 @@ TEST_F(FileSpectrumTest, ALongFilesSpectrumEndsAtTheNyquistFrequency) {
   EXPECT_NEAR(display::Markers[0].Frequency, tone, binWidth / 2);
   EXPECT_NEAR(display::Markers[0].Value, kDbv, 0.01);
   Save("long-file-peak.png");
+}
+
+// A record of zeros has no voltage in any bin: each bin sits at the bottom
+// of the dB scale it is shown in, and reads 0 V in V RMS, whichever unit it
+// was measured in.
+TEST_F(FileSpectrumTest, BinsWithoutVoltageStayAtTheBottomInEveryUnit) {
+  OpenAndMeasure(WriteFile("zeros.csv", 1025, 1e6, [](int32_t) { return 0.0; }));
+  const double bottoms[] = {-120, -110, 0};
+  for (int16_t to : {int16_t{1}, int16_t{2}, int16_t{0}, int16_t{2}, int16_t{1}, int16_t{0}}) {
+    SCOPED_TRACE(to);
+    Combo("ID_Scale")->setCurrentIndex(to);
+    for (int32_t j = 1; j <= NyquistBin(FftLength); ++j)
+      ASSERT_EQ(SpectrumLevels[static_cast<size_t>(j)], bottoms[to]) << "bin " << j;
+  }
 }
 
 }  // namespace
