@@ -242,6 +242,62 @@ TEST_F(FileSpectrumTest, EveryReadingIsInTheUnitTheTitleShows) {
   EXPECT_NEAR(SpectrumLevels[200], kDbm, 0.005);
 }
 
+// A band that starts above 0 Hz, narrowed with the centre and span boxes
+// and Set: a click a few pixels right of the graticule's left edge reads the
+// trace drawn there, its circle on it, never bin 0 (which no pass fills) nor
+// a bin left of the band (which is not drawn). 1001 samples at 1 MSa/s: a
+// DFT of 1000 points, bins 1 kHz apart, no window; each tone has whole
+// cycles over the samples the transform sees.
+TEST_F(FileSpectrumTest, ACursorAtTheBandsLeftEdgeReadsTheTraceThere) {
+  struct Tone {
+    double hz, volts;
+  };
+  struct Case {
+    const char* what;
+    const char* centreMHz;
+    const char* spanMHz;
+    int32_t firstBin;  // of the band the boxes give
+    std::vector<Tone> tones;
+    double level;  // of the trace at the band's left edge
+  };
+  const Case cases[] = {
+      // The tone one bin into the band: the search around the edge's bin
+      // reaches it, and once reached bin 0 (0 dBV, the top line).
+      {"centre 0.01 MHz, span 0.02 MHz: bins 1 to 20", "0.01", "0.02", 1, {{2e3, 1}}, kDbv},
+      // A louder tone just left of the band.
+      {"centre 0.015 MHz, span 0.01 MHz: bins 10 to 20", "0.015", "0.01", 10, {{9e3, 1}, {10e3, 0.1}}, kDbv - 20},
+  };
+  constexpr double fs = 1e6;
+  FourierAlgo = 3;
+  FftWindow = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenAndMeasure(WriteFile("edge.csv", 1001, fs, [&](int32_t i) {
+      double v = 0;
+      for (const Tone& t : c.tones) v += t.volts * std::sin(kTwoPi * t.hz * (i - 1) / fs);
+      return v;
+    }));
+    ASSERT_EQ(FourierAlgoUsed, 3);
+    ASSERT_EQ(FftLength, 1000);
+    frmKeysight::txtMHz[0].SetText(c.centreMHz);
+    frmKeysight::txtMHz[1].SetText(c.spanMHz);
+    frmKeysight::cmdSet_Click(1);
+    ASSERT_EQ(ZoomStart, c.firstBin);
+    ASSERT_EQ(ZoomEnd, 20);
+
+    LeftClick(display::GridLeft + 3 * platform::kTwipsPerPixel, (display::GridTop + display::GridBottom) / 2);
+    const auto& L = display::Cursors[1];
+    ASSERT_TRUE(L.Active);
+    EXPECT_NEAR(L.XValue, c.firstBin * 1e3, 100);
+    EXPECT_GT(L.TraceY, display::GridTop);
+    EXPECT_NEAR(platform::LeadingNumber(L.TraceText), c.level, 0.02) << L.TraceText;
+    const auto atCircle = display::SpectrumLevelAt(L.TraceY);
+    ASSERT_TRUE(atCircle);
+    EXPECT_NEAR(*atCircle, c.level, 0.02);
+    Save(std::string("edge-bin-") + std::to_string(c.firstBin) + ".png");
+  }
+}
+
 // A file longer than the largest transform (2^19 points, the instrument's
 // longest record), as other programs write them: 600,000 samples at
 // 500 MSa/s. The whole spectrum is that of the transform that runs: it ends
