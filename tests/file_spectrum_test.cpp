@@ -121,7 +121,8 @@ class FileSpectrumTest : public MainWindowTest {
   void Save(const std::string& name) {
     const QImage& img = frmKeysight::picScreen.Image();
     EXPECT_TRUE(img.save(dir.filePath(QString::fromStdString(name))));
-    if (const char* keep = std::getenv("VELTRANE_SHOT_DIR")) img.save(QDir(keep).filePath(QString::fromStdString(name)));
+    if (const char* keep = std::getenv("VELTRANE_SHOT_DIR"))
+      img.save(QDir(keep).filePath(QString::fromStdString(name)));
   }
   static bool Printed(const std::string& text) {
     const auto& calls = frmKeysight::picScreen.Calls();
@@ -129,7 +130,7 @@ class FileSpectrumTest : public MainWindowTest {
       return c.kind == platform::PictureCall::Kind::Print && c.text == text;
     });
   }
-  // The highest level of the shown band and its bin.
+  // The bin of the highest level in the shown band.
   static size_t PeakBin() {
     const auto first = SpectrumLevels.begin() + ZoomStart;
     return static_cast<size_t>(std::max_element(first, SpectrumLevels.begin() + ZoomEnd + 1) - SpectrumLevels.begin());
@@ -154,7 +155,8 @@ TEST_F(FileSpectrumTest, EveryReadingIsInTheUnitTheTitleShows) {
   // (97.65625 kHz), 100 whole cycles of the 1024 samples the transform sees.
   constexpr double fs = 1e6;
   constexpr double tone = 200 * fs / 2048;
-  OpenAndMeasure(WriteFile("tone.csv", 1025, fs, [&](int32_t i) { return std::sin(kTwoPi * tone * i / fs); }));
+  const auto sine = [&](int32_t i) { return std::sin(kTwoPi * tone * i / fs); };
+  ASSERT_NO_FATAL_FAILURE(OpenAndMeasure(WriteFile("tone.csv", 1025, fs, sine)));
   ASSERT_EQ(FftLength, 2048);
   ASSERT_EQ(PeakBin(), 200u);
   EXPECT_NEAR(SpectrumLevels[200], kDbv, 0.005);
@@ -272,11 +274,12 @@ TEST_F(FileSpectrumTest, ACursorAtTheBandsLeftEdgeReadsTheTraceThere) {
   FftWindow = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OpenAndMeasure(WriteFile("edge.csv", 1001, fs, [&](int32_t i) {
+    const std::string path = WriteFile("edge.csv", 1001, fs, [&](int32_t i) {
       double v = 0;
       for (const Tone& t : c.tones) v += t.volts * std::sin(kTwoPi * t.hz * (i - 1) / fs);
       return v;
-    }));
+    });
+    ASSERT_NO_FATAL_FAILURE(OpenAndMeasure(path));
     ASSERT_EQ(FourierAlgoUsed, 3);
     ASSERT_EQ(FftLength, 1000);
     frmKeysight::txtMHz[0].SetText(c.centreMHz);
@@ -310,7 +313,8 @@ TEST_F(FileSpectrumTest, ALongFilesSpectrumEndsAtTheNyquistFrequency) {
   constexpr double binWidth = fs / transform;
   constexpr double tone = 100000 * binWidth;  // 95.367 MHz
   RecordScreen();
-  OpenAndMeasure(WriteFile("long.csv", n, fs, [&](int32_t i) { return std::sin(kTwoPi * tone * i / fs); }));
+  const auto sine = [&](int32_t i) { return std::sin(kTwoPi * tone * i / fs); };
+  ASSERT_NO_FATAL_FAILURE(OpenAndMeasure(WriteFile("long.csv", n, fs, sine)));
   ASSERT_EQ(NumPoints[1], n);
   ASSERT_EQ(FftLength, transform);
 
@@ -332,7 +336,7 @@ TEST_F(FileSpectrumTest, ALongFilesSpectrumEndsAtTheNyquistFrequency) {
 // of the dB scale it is shown in, and reads 0 V in V RMS, whichever unit it
 // was measured in.
 TEST_F(FileSpectrumTest, BinsWithoutVoltageStayAtTheBottomInEveryUnit) {
-  OpenAndMeasure(WriteFile("zeros.csv", 1025, 1e6, [](int32_t) { return 0.0; }));
+  ASSERT_NO_FATAL_FAILURE(OpenAndMeasure(WriteFile("zeros.csv", 1025, 1e6, [](int32_t) { return 0.0; })));
   const double bottoms[] = {-120, -110, 0};
   for (int16_t to : {int16_t{1}, int16_t{2}, int16_t{0}, int16_t{2}, int16_t{1}, int16_t{0}}) {
     SCOPED_TRACE(to);
