@@ -29,6 +29,7 @@
 #include "instrument/link.h"
 #include "instrument/state.h"
 #include "main_window/csv_file.h"
+#include "main_window/dispatcher.h"
 #include "main_window/frmKeysight.h"
 #include "main_window/startup.h"
 #include "main_window/toolbar_state.h"
@@ -459,12 +460,12 @@ TEST_F(SpectrumAcquisitionTest, OfflineOnePassOnTheFilesSamples) {
   EXPECT_EQ(instrument::TriggerSource, "CHAN2");
   EXPECT_TRUE(instrument::RedrawPending);
   EXPECT_EQ(AvgPass, 1);
-  // The span comes from the last index, before the length rule pads the
-  // record to 1024: the highest bin of 999 at or below fs / 2 is 499.
+  // The whole spectrum of the transform that runs: the length rule pads the
+  // record to 1024 points, whose bins reach fs / 2 = 250 kHz at bin 512.
   EXPECT_EQ(ZoomStart, 1);
-  EXPECT_EQ(ZoomEnd, 499);
+  EXPECT_EQ(ZoomEnd, 512);
   EXPECT_EQ(FftLength, 1024);
-  EXPECT_DOUBLE_EQ(FreqStop, 499 * 500e3 / 1024);  // bin j at j x fs / N
+  EXPECT_DOUBLE_EQ(FreqStop, 250e3);
   EXPECT_TRUE(SpectrumReady);
   EXPECT_FALSE(instrument::ScopeView);
   EXPECT_EQ(LastFftChannel, 0);  // the memory of the instrument's span stays
@@ -598,8 +599,9 @@ TEST_F(SpectrumAcquisitionTest, AToneAndASpurAtFullSpanAreDrawnToTheirMarkers) {
   display::MarkerSize = 100;
   AcquireSpectrum(2);
   ASSERT_TRUE(SpectrumReady);
-  // The whole band, taken from the last index 524,287: bins 1 .. 262,143.
-  ASSERT_EQ(ZoomEnd - ZoomStart, (points - 1) / 2 - 1);
+  // The whole band of the transform, padded to 2^19 points: bins 1 ..
+  // 262,144 (fs / 2).
+  ASSERT_EQ(ZoomEnd - ZoomStart, points / 2 - 1);
 
   auto& L = display::Cursors[1];
   L.X = display::GridLeft;
@@ -770,6 +772,49 @@ TEST_F(SpectrumAcquisitionTest, ARecordOfAnotherLengthStartsTheAverageAgain) {
   EXPECT_DOUBLE_EQ(FreqAxis[bin], bin * kRate / 2048);
   EXPECT_EQ(PeakBin(), bin);
   EXPECT_NEAR(SpectrumLevels[bin], 20 * std::log10(1 / std::sqrt(2.0)), 0.1);
+}
+
+// The unit changed in the FFT scale combo during a measurement of four
+// passes: the passes held so far go over to the new unit with the levels on
+// the screen, so the mean of all four reads channel 1's 1 V sine in that
+// unit (+10.00 dBm into 50 ohm, with the flat-top window). Changed while the
+// last pass's drawing yields, the screen ends in the new unit as well.
+TEST_F(SpectrumAcquisitionTest, AUnitChosenDuringTheAverageHoldsForAllItsPasses) {
+  struct Case {
+    const char* when;
+    int16_t pass;  // the pass whose yield changes the unit
+    bool inPass;   // the yield after the pass's drawing, else the one before the pass
+  };
+  const Case cases[] = {{"before pass 3", 3, false}, {"after the last pass is drawn", 4, true}};
+  ConnectNow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    AverageCount = 4;
+    FftWindow = 5;
+    FftScale = 0;
+    bool changed = false;
+    ui.onYield = [&] {
+      if (changed || AvgPass != c.pass || FftBusy != c.inPass) return;
+      changed = true;
+      platform::Tool scale;
+      scale.ID = "ID_Scale";
+      scale.ListIndex = 1;  // dBm
+      frmKeysight::SSActiveToolBars1_CtlClick(scale);
+    };
+    RecordScreen();
+    AcquireSpectrum(1);
+    ui.onYield = nullptr;
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(FftScale, 1);
+    EXPECT_EQ(AvgPass, 4);
+    EXPECT_NEAR(SpectrumLevels[PeakBin()], 10, 0.1);
+    // The last title drawn names the new unit.
+    std::string title;
+    for (const auto& call : frmKeysight::picScreen.Calls())
+      if (call.kind == platform::PictureCall::Kind::Print && !call.text.empty() && call.text.back() == '/')
+        title = call.text;
+    EXPECT_TRUE(title.size() > 4 && title.compare(title.size() - 4, 4, "dBm/") == 0) << title;
+  }
 }
 
 TEST_F(SpectrumAcquisitionTest, StopOnlySetsTheRequest) {

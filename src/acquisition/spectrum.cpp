@@ -116,12 +116,15 @@ void MeasureOffline(int16_t ch) {
   SampleRateK = mainwin::FileSampleRateK[slot];
   FftLength = NumPoints[slot] - 1;
   AvgPass = 1;
-  ShowWholeSpectrum(FftLength);
   TimebaseScale = mainwin::FileTimebase[slot];
   instrument::TriggerChannel = ch;
   instrument::TriggerSource = "CHAN" + platform::FormatInt(ch);
   Step([] { display::DrawScreen(true, false); });
   Step([ch] { display::DrawTrace(ch, false, false); });
+  // The read-out has fixed the transform that runs (a file's record may be
+  // longer than the largest one, or padded to a power of two): the whole
+  // spectrum is that transform's.
+  ShowWholeSpectrum(FftLength);
   Step([ch] { ComputeSpectrum(ch, 1); });
 }
 

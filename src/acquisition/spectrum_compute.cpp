@@ -44,6 +44,10 @@ double BinFrequency(double bin, int32_t n) { return n > 0 ? bin * SampleRateK * 
 
 int32_t NyquistBin(int32_t n) { return n > 0 ? n / 2 : 0; }
 
+int32_t LastHeldBin(const std::vector<double>& levels) {
+  return levels.empty() ? 0 : NyquistBin(platform::ClampToInt32(static_cast<double>(levels.size()) - 1));
+}
+
 bool RecordAnalysable(int16_t ch) {
   if (ch < 1 || ch >= kChannelSlots) return false;
   const size_t slot = static_cast<size_t>(ch);
@@ -186,10 +190,10 @@ void ApplyBandwidthLimit(int32_t n) {
   }
 }
 
-// The level of an RMS voltage in the unit of FftScale; a voltage of 0 has no
+// The level of an RMS voltage in the unit `scale`; a voltage of 0 has no
 // logarithm and reads as the bottom of the dB scales.
-std::optional<double> LevelOf(double v) {
-  switch (FftScale) {
+std::optional<double> LevelOf(double v, int16_t scale) {
+  switch (scale) {
     case kScaleDbv: return v > 0 ? 20 * Log10(v) : kDbvBottom;
     case kScaleDbm: {
       const double p = (v * v / kLoad) / kMilliwatt;
@@ -197,6 +201,28 @@ std::optional<double> LevelOf(double v) {
     }
     case kScaleVrms: return v;
     default: return std::nullopt;
+  }
+}
+
+// The RMS voltage a level in the unit `scale` stands for. The bottom of a dB
+// scale is where a bin of no voltage was put: it stands for 0 V.
+std::optional<double> VoltsOf(double level, int16_t scale) {
+  switch (scale) {
+    case kScaleDbv: return level == kDbvBottom ? 0 : std::pow(10.0, level / 20);
+    case kScaleDbm: return level == kDbmBottom ? 0 : std::sqrt(std::pow(10.0, level / 10) * kMilliwatt * kLoad);
+    case kScaleVrms: return level;
+    default: return std::nullopt;
+  }
+}
+
+// Levels of bins 1 .. last (bin 0 and bins past fs / 2 hold none) from the
+// unit `from` into the unit `to`.
+void Reexpress(std::vector<double>& levels, int64_t last, int16_t from, int16_t to) {
+  const int64_t end = std::min(last, static_cast<int64_t>(levels.size()) - 1);
+  for (int64_t j = 1; j <= end; ++j) {
+    double& level = levels[static_cast<size_t>(j)];
+    if (const auto v = VoltsOf(level, from))
+      if (const auto y = LevelOf(*v, to)) level = *y;
   }
 }
 
@@ -224,7 +250,44 @@ void FitDbRange(double bottom) {
   SpectrumTop = SpectrumBottom + 8.0 * s;
 }
 
+// The vertical range of channel ch's levels of bins 1 .. last in the unit of
+// FftScale: in dB from the scale's bottom up to the highest level (bin 1
+// never counts), in V RMS four divisions of the channel's V/div.
+void FitVerticalRange(int16_t ch, int64_t last) {
+  SpectrumTop = kTopSeed;
+  const int64_t end = std::min(last, static_cast<int64_t>(SpectrumLevels.size()) - 1);
+  for (int64_t j = 2; j <= end; ++j) SpectrumTop = std::max(SpectrumTop, SpectrumLevels[static_cast<size_t>(j)]);
+  switch (FftScale) {
+    case kScaleDbv: FitDbRange(kDbvBottom); break;
+    case kScaleDbm: FitDbRange(kDbmBottom); break;
+    case kScaleVrms:
+      SpectrumTop = ch >= 1 && ch <= 4 ? 4 * instrument::Channels[static_cast<size_t>(ch)].Scale : 0;
+      SpectrumBottom = 0;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+void ReexpressSpectrum(int16_t fromScale) {
+  const int16_t to = FftScale;
+  if (fromScale == to || SpectrumLevels.empty()) return;
+  Reexpress(SpectrumLevels, LastHeldBin(SpectrumLevels), fromScale, to);
+  // The passes of the running average too, so that the next pass averages
+  // with them in its own unit.
+  if (AvgLength > 0) {
+    const int64_t rows = static_cast<int64_t>(AvgBuffer.size());
+    for (int64_t p = std::max<int64_t>(AvgFirstPass, 1); p <= std::min<int64_t>(AvgPass, rows - 1); ++p) {
+      auto& row = AvgBuffer[static_cast<size_t>(p)];
+      Reexpress(row, LastHeldBin(row), fromScale, to);
+    }
+  }
+  FitVerticalRange(instrument::FftChannel, LastHeldBin(SpectrumLevels));
+  // While a pass runs it draws its own levels (and draws them again when the
+  // unit changed under its drawing); a spectrum on the screen is drawn here.
+  if (!instrument::ScopeView && SpectrumReady) display::RedrawSpectrum();
+}
 
 void ComputeSpectrum(int16_t ch, int32_t offset) {
   if (WindowMinimized() || FftBusy) return;
@@ -320,7 +383,6 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
 
   // Levels of bins 1 .. the Nyquist bin, stored for this pass and averaged
   // over the passes.
-  SpectrumTop = kTopSeed;
   const int64_t bins = NyquistBin(n);
   const int64_t rows = static_cast<int64_t>(AvgBuffer.size());
   const double rootTwo = std::pow(2.0, 0.5);
@@ -341,7 +403,7 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
     // empty one, never as an output of an earlier pass. The tone's amplitude
     // is 2 m / (N x gain); its RMS value that over the square root of 2.
     const double amplitude = gain > 0 ? 2 * magnitude.value_or(0.0) / (n * gain) : 0;
-    const std::optional<double> level = LevelOf(amplitude / rootTwo);
+    const std::optional<double> level = LevelOf(amplitude / rootTwo, FftScale);
 
     // The buffer keeps the shape the running average started with: a pass or
     // bin outside it is not stored, and such a bin shows this pass's level.
@@ -355,22 +417,15 @@ void ComputeSpectrum(int16_t ch, int32_t offset) {
     } else if (level) {
       SpectrumLevels[jj] = *level;
     }
-    if (j > 1 && SpectrumLevels[jj] > SpectrumTop) SpectrumTop = SpectrumLevels[jj];
   }
+  FitVerticalRange(ch, bins);
 
-  // Vertical range.
-  switch (FftScale) {
-    case kScaleDbv: FitDbRange(kDbvBottom); break;
-    case kScaleDbm: FitDbRange(kDbmBottom); break;
-    case kScaleVrms:
-      SpectrumTop = ch >= 1 && ch <= 4 ? 4 * instrument::Channels[static_cast<size_t>(ch)].Scale : 0;
-      SpectrumBottom = 0;
-      break;
-    default: break;
-  }
-
+  const int16_t drawnScale = FftScale;
   Step([ch] { display::DrawSpectrum(ch, 0); });
   platform::DoEvents();
+  // A unit chosen during the yield has re-expressed the levels just drawn:
+  // they are drawn again in it.
+  if (FftScale != drawnScale && !instrument::ScopeView) Step([] { display::RedrawSpectrum(); });
   if (pass < AverageCount) platform::SleepMs(1000);
   SpectrumReady = true;
 }

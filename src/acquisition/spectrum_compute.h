@@ -39,6 +39,12 @@ extern int32_t AvgLength;
 extern double AvgSampleRateK;
 extern int16_t AvgFirstPass;
 
+// FftScale has just changed from fromScale: the held spectrum (its levels
+// and the passes of a running average) is re-expressed in the new unit, its
+// vertical range fitted anew, and a spectrum view showing it is drawn again.
+// Nothing on the screen or read from it stays in the old unit.
+void ReexpressSpectrum(int16_t fromScale);
+
 // Frequency in Hz of bin j of an n-point transform at the current sample
 // rate: j x fs / n (0 for a transform of no length).
 double BinFrequency(double bin, int32_t n);
@@ -49,6 +55,11 @@ double BinFrequency(double bin, int32_t n);
 // mirror image of one below, so nothing above it is shown or measured.
 // 0 for a transform of no length.
 int32_t NyquistBin(int32_t n);
+
+// The last bin that holds a level in levels of bins 0..N (SpectrumLevels, a
+// row of AvgBuffer): the Nyquist bin of their N-point transform. Bin 0 holds
+// none either. 0 for no levels.
+int32_t LastHeldBin(const std::vector<double>& levels);
 
 // The record of channel ch can be analysed: every sample, its time increment
 // and the sample rate are finite numbers.

@@ -58,13 +58,6 @@ std::optional<size_t> FreeMarker() {
   return std::nullopt;
 }
 
-void RedrawSpectrum() {
-  const int16_t ch = instrument::FftChannel;
-  DrawScreen(true, false);
-  DrawChannelInfo(ch, false);
-  DrawSpectrum(ch, 0);
-}
-
 // The spectrum view's search: the highest shown bin right of cursor L's
 // frequency, the last shown bin excluded, the lowest frequency on ties.
 void SpectrumPeak() {

@@ -76,8 +76,11 @@ void PlaceOnSpectrum(CursorState& c, double x, double y, bool held) {
   if (top != bottom && height != 0) {
     const auto lo0 = binAt(x - 15), hi0 = binAt(x + 15);
     if (lo0 && hi0) {
-      int64_t hi = std::min<int64_t>(*hi0 + 1, ZoomEnd);
-      const int64_t lo = std::max<int64_t>(*lo0 - 1, 0);
+      // Only bins of the shown band that hold a level: bin 0 and the bins
+      // past fs / 2 are filled by no pass, and a bin outside the band is
+      // not drawn.
+      int64_t hi = std::min<int64_t>({*hi0 + 1, ZoomEnd, LastHeldBin(SpectrumLevels)});
+      const int64_t lo = std::max<int64_t>({*lo0 - 1, ZoomStart, 1});
       hi = std::max(hi, lo);
       double best = -5000;
       const int64_t last = std::min<int64_t>(hi, static_cast<int64_t>(SpectrumLevels.size()) - 1);

@@ -10,10 +10,12 @@
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/zoom.h"
 #include "display/annotation.h"
+#include "display/channel_info.h"
 #include "display/format.h"
 #include "display/layout.h"
-#include "display/readout_layout.h"
 #include "display/markers.h"
+#include "display/readout_layout.h"
+#include "display/screen.h"
 #include "display/surfaces.h"
 #include "instrument/state.h"
 #include "platform/colors.h"
@@ -252,6 +254,13 @@ void DrawSpectrum(int16_t channel, int16_t mode) {
     picTemp.Resize(s.PixelWidth(), s.PixelHeight());
     picTemp.SetPicture(s.Image());
   }
+}
+
+void RedrawSpectrum() {
+  const int16_t ch = instrument::FftChannel;
+  DrawScreen(true, false);
+  DrawChannelInfo(ch, false);
+  DrawSpectrum(ch, 0);
 }
 
 }  // namespace display

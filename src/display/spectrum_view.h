@@ -11,6 +11,10 @@ namespace display {
 // bin outside the levels, a flat vertical range) ends the drawing silently.
 void DrawSpectrum(int16_t channel, int16_t mode);
 
+// The spectrum layout, the analysed channel's read-out and the held spectrum
+// drawn afresh (nothing recomputed).
+void RedrawSpectrum();
+
 // The view's mappings over the current layout and vertical range; nullopt
 // where the divisor is zero (no graticule drawn, or a flat range).
 std::optional<double> SpectrumFrequencyAt(double x);   // Hz under x

@@ -8,6 +8,7 @@
 #include "acquisition/sample_store.h"
 #include "acquisition/screen_image.h"
 #include "acquisition/spectrum.h"
+#include "acquisition/spectrum_compute.h"
 #include "acquisition/spectrum_settings.h"
 #include "acquisition/sweep.h"
 #include "acquisition/zoom.h"
@@ -343,8 +344,10 @@ void SSActiveToolBars1_CtlClick(Tool& tool) {
   }
   auto index = static_cast<int16_t>(i);  // combo lists are short
   if (key == "ID_Scale") {
+    const int16_t before = acquisition::FftScale;
     acquisition::FftScale = index;
     display::ClearMarkers();
+    acquisition::ReexpressSpectrum(before);  // what is held and shown goes over to the new unit
   } else if (key == "ID_AVG") {
     if (i <= 30) acquisition::AverageCount = int32_t{1} << i;
   } else if (key == "ID_Window") {
