@@ -229,6 +229,53 @@ TEST_F(SimAcquisitionTest, WithoutAnyRecordNothingIsMeasuredOrSaved) {
   EXPECT_EQ(ui.boxes[0].text, "No Data to save");
 }
 
+// A spectrum whose pass finds no record of its acquisition: the store still
+// holds the earlier spectrum's samples, which are not analysed again as this
+// acquisition's. A later unit change or cursor finds no spectrum to show.
+TEST_F(SimAcquisitionTest, ASpectrumPassWithoutARecordShowsNoEarlierSpectrum) {
+  AcquireSpectrum(1);
+  ASSERT_TRUE(SpectrumReady);
+  Setup({":SIMulator:ANSWer :WAVeform:POINts? +0"});
+  RecordScreen();
+  AcquireSpectrum(1);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "No data");
+  EXPECT_EQ(SpectrumDraws(), 0);
+  EXPECT_FALSE(SpectrumReady);
+  EXPECT_TRUE(SpectrumLevels.empty());
+  EXPECT_EQ(NumPoints[1], 2000);  // the store keeps what it held
+
+  FftScale = 1;  // dBm
+  ReexpressSpectrum(0);
+  EXPECT_EQ(SpectrumDraws(), 0);
+  display::PlaceCursor(static_cast<float>((display::GridLeft + display::GridRight) / 2),
+                       static_cast<float>((display::GridTop + display::GridBottom) / 2), true, 1);
+  EXPECT_FALSE(display::Cursors[1].Active);
+}
+
+// Of two averaging passes only the first finds its record: the second keeps
+// the first pass's spectrum on the screen and adds nothing old to it.
+TEST_F(SimAcquisitionTest, APassWithoutARecordKeepsTheAverageOfThePassesBefore) {
+  AverageCount = 2;
+  ui.onYield = [this] {
+    if (frmKeysight::lblAVGCount.Caption() == "2" && !AcquireBusy)
+      instrument::SendCommand(":SIMulator:ANSWer :WAVeform:POINts? +0");
+  };
+  RecordScreen();
+  AcquireSpectrum(1);
+  ui.onYield = nullptr;
+  ASSERT_EQ(ui.boxes.size(), 1u);  // the second pass's
+  EXPECT_EQ(ui.boxes[0].text, "No data");
+  ASSERT_TRUE(SpectrumReady);
+  EXPECT_GE(SpectrumDraws(), 2);  // the first pass, and again after the second
+  const size_t from = static_cast<size_t>(std::max(ZoomStart, 1));
+  const size_t to = std::min(SpectrumLevels.size(), static_cast<size_t>(std::max(ZoomEnd, 0)) + 1);
+  ASSERT_LT(from, to);
+  const auto peak = std::max_element(SpectrumLevels.begin() + static_cast<std::ptrdiff_t>(from),
+                                     SpectrumLevels.begin() + static_cast<std::ptrdiff_t>(to));
+  EXPECT_NEAR(*peak, 20 * std::log10(1 / std::sqrt(2.0)), 0.1);  // channel 1's 1 V sine
+}
+
 // ---- The 2000 X's preamble --------------------------------------------------
 
 class PreambleGlitchSimTest : public SimAcquisitionTest {

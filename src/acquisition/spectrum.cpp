@@ -15,6 +15,7 @@
 #include "display/format.h"
 #include "display/markers.h"
 #include "display/screen.h"
+#include "display/spectrum_view.h"
 #include "display/surfaces.h"
 #include "display/trace.h"
 #include "instrument/commands.h"
@@ -65,7 +66,7 @@ void ClearScreenPicture() { frmKeysight::picScreen.SetPicture(frmKeysight::nullI
 // its read-out (which fixes the length and engine) and the transform. False
 // when the link went down on the way: the link's own message has told the
 // user, and there is nothing to analyse.
-bool MeasurePass(int16_t ch, int32_t k) {
+bool MeasurePass(int16_t ch, int32_t k, bool& analysed) {
   AvgPass = static_cast<int16_t>(k);
   frmKeysight::lblAVGCount.SetCaption(platform::FormatInt(k));
   platform::DoEvents();
@@ -74,6 +75,18 @@ bool MeasurePass(int16_t ch, int32_t k) {
   Step([] { display::DrawScreen(true, false); });
   Step([ch] { DownloadWaveform(ch, false, true, false); });
   if (!instrument::Connected) return false;
+  // No record of this pass: the store still holds an earlier acquisition's,
+  // which must not be analysed as this one. The pass says so as a pass
+  // without samples does; the average of the passes that had their record
+  // stays on the screen, and with none nothing is held.
+  if (StaleRecord[static_cast<size_t>(ch)]) {
+    platform::MsgBox("No data", platform::MsgButtons::OK, platform::MsgIcon::Critical, "Veltrane");
+    if (analysed && SpectrumReady)
+      Step([] { display::RedrawSpectrum(); });
+    else
+      DropHeldSpectrum();
+    return true;
+  }
   Step([ch] { display::DrawTrace(ch, false, false); });
   // The span survives a repeat of the same channel, rate and length.
   if (ch != LastFftChannel || SampleRateK != LastFftSampleRateK || FftLength != LastFftLength) {
@@ -83,13 +96,15 @@ bool MeasurePass(int16_t ch, int32_t k) {
   LastFftLength = FftLength;
   LastFftChannel = ch;
   Step([ch] { ComputeSpectrum(ch, 1); });
+  analysed = true;
   return true;
 }
 
 void MeasureOnInstrument(int16_t ch) {
   Step(ClearScreenPicture);
+  bool analysed = false;
   for (int32_t k = 1; k <= AverageCount; ++k) {
-    if (DftAbort || !MeasurePass(ch, k)) break;
+    if (DftAbort || !MeasurePass(ch, k, analysed)) break;
   }
   // The instrument's own FFT on the analysed channel, so its screen shows
   // the same analysis.

@@ -58,6 +58,14 @@ bool RecordAnalysable(int16_t ch) {
                      [](double x) { return std::isfinite(x); });
 }
 
+void DropHeldSpectrum() {
+  SpectrumLevels.clear();
+  FreqAxis.clear();
+  FreqStart = FreqStop = 0;
+  AvgLength = 0;
+  SpectrumReady = false;
+}
+
 void ResetSpectrumState() {
   SpectrumLevels.clear();
   FreqAxis.clear();
@@ -155,10 +163,7 @@ void StartAverage(int16_t ch, int32_t n, int64_t pass) {
 // A record that cannot be analysed leaves no spectrum, and no average for
 // the next pass to add to.
 void RefuseRecord(int16_t ch) {
-  SpectrumLevels.clear();
-  FreqAxis.clear();
-  FreqStart = FreqStop = 0;
-  AvgLength = 0;
+  DropHeldSpectrum();
   instrument::ShowStatus("Record of Channel " + platform::FormatInt(ch) +
                          " holds values that are not finite numbers: no spectrum");
 }

@@ -65,6 +65,10 @@ int32_t LastHeldBin(const std::vector<double>& levels);
 // and the sample rate are finite numbers.
 bool RecordAnalysable(int16_t ch);
 
+// Forgets the spectrum held (levels, axis, band and running average), so no
+// reading or redraw can show it as the latest analysis.
+void DropHeldSpectrum();
+
 // Base-10 logarithm as ln(x) / ln(10). Not finite for x <= 0: callers test
 // the argument first.
 double Log10(double x);
