@@ -165,6 +165,7 @@ class RpcLink {
     results_.clear();
     uint8_t piece[4096];
     while (inRecord_) {
+      if (fragLeft_ > kMaxRecord - results_.size()) return VI_ERROR_IO;  // refused as soon as it is announced
       size_t got = 0;
       ViStatus s = Read(piece, sizeof piece, got, budget, true);
       if (s < 0) return s;
