@@ -281,6 +281,61 @@ TEST_P(EndlessDeviceTest, TheReadEndsAtItsTimeOut) {
 INSTANTIATE_TEST_SUITE_P(Transports, EndlessDeviceTest, ::testing::ValuesIn(kEndlessCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Connections that give out the streams made by make(n) for the nth.
+platform::visa::LanSeams ScriptedConnections(std::function<std::unique_ptr<ScriptedChannel>(int n)> make) {
+  platform::visa::LanSeams seams;
+  seams.now = ScriptedNow;
+  seams.connect = [make, n = 0](const std::string&, uint16_t, uint32_t, uint32_t, ViStatus& status,
+                                std::string&) mutable -> std::unique_ptr<platform::visa::Channel> {
+    status = visa::VI_SUCCESS;
+    return make(n++);
+  };
+  return seams;
+}
+
+TEST(EndlessLinkReply, InFragmentsOfAByteEndsTheOpenAtItsTimeOut) {
+  ScriptedTime() = {};
+  std::string port;
+  Put32(port, 1024);
+  const auto seams = ScriptedConnections([port](int n) {
+    if (n == 0) return std::make_unique<ScriptedChannel>(Record(ReplyBody(1, port)));
+    // The reply's head, then one-byte fragments of its results without end.
+    std::string head;
+    Put32(head, 24);
+    head += ReplyBody(1, "");
+    return std::make_unique<ScriptedChannel>(head, 64, [units = 0]() mutable {
+      std::string fragment;
+      Put32(fragment, 1);
+      return ++units < kEndlessUnits ? fragment + "\0" : std::string();
+    });
+  });
+  ViStatus status = visa::VI_SUCCESS;
+  std::string detail;
+  EXPECT_FALSE(visa::OpenVxi11("device", "inst0", 111, 1000, 1000, status, detail, seams));
+  EXPECT_EQ(status, visa::VI_ERROR_TMO);
+  EXPECT_LE(ScriptedTime().time_since_epoch(), std::chrono::milliseconds(1000 + 10));
+}
+
+TEST(HislipMessageSize, ACommandInMessagesOfAByteStopsAtTheTimeOut) {
+  ScriptedTime() = {};
+  std::string size;
+  Put32(size, 0);
+  Put32(size, 17);  // a byte of payload a message
+  const auto seams = ScriptedConnections([size](int n) {
+    return std::make_unique<ScriptedChannel>(n == 0 ? HsMessage(1, 0, 0x01000001u)
+                                                    : HsMessage(18, 0, 0) + HsMessage(16, 0, 0, size));
+  });
+  ViStatus status = visa::VI_SUCCESS;
+  std::string detail;
+  auto ch = visa::OpenHislip("device", 4880, "hislip0", 1000, 100, status, detail, seams);
+  ASSERT_TRUE(ch) << detail;
+  const std::string command(5000, 'a');
+  ch->BeginOperation();
+  const auto start = ScriptedTime();
+  EXPECT_EQ(ch->Write(reinterpret_cast<const uint8_t*>(command.data()), command.size()), visa::VI_ERROR_TMO);
+  EXPECT_LE(ScriptedTime() - start, std::chrono::milliseconds(100 + 10));
+}
+
 // --- a device's own time-out -------------------------------------------------
 
 TEST(Vxi11DeviceTimeOut, TheBytesItReadComeWithATimeOutAndTheDeviceIsClearedAfter) {
@@ -415,6 +470,12 @@ const LinkCase kLinkCases[] = {
        std::string body;
        for (uint32_t v : {xid, 1u, 0u, 0u, 0xFFFFFFFFu, 0u}) Put32(body, v);
        return Record(body + Vxi11Peer::LinkResults());
+     }},
+    {"CallDenied",
+     [](uint32_t xid) {
+       std::string body;
+       for (uint32_t v : {xid, 1u, 1u /* denied */, 0u, 0u}) Put32(body, v);
+       return Record(body);
      }},
     {"NoRoomForAByte", [](uint32_t xid) { return Record(ReplyBody(xid, Vxi11Peer::LinkResults(0))); }},
     {"RecordOfSixtyMegabytes",

@@ -129,6 +129,12 @@ class HislipChannel : public MessageChannel {
     }
     size_t done = 0;
     do {
+      // A command in many messages stops at the time-out too; the device
+      // drops the part it has before the next.
+      if (done > 0 && budget.Expired()) {
+        clearOwed_ = true;
+        return VI_ERROR_TMO;
+      }
       size_t piece = std::min(n - done, maxPiece_);
       bool last = done + piece == n;
       auto m = Message(last ? kDataEnd : kData, rmtDelivered_ ? 1 : 0, nextId_, data + done, piece);

@@ -155,6 +155,7 @@ class RpcLink {
 
   // A call whose results are read whole; they stay valid until the next call.
   ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
+    results = XdrIn();  // a failed call leaves no results of an earlier one
     ViStatus s = Call(proc, args, budget);
     if (s >= 0) s = Results(results, budget);
     return s;
@@ -171,6 +172,7 @@ class RpcLink {
       if (s < 0) return s;
       if (results_.size() + got > kMaxRecord) return VI_ERROR_IO;
       results_.insert(results_.end(), piece, piece + got);
+      if (inRecord_ && budget.Expired()) return VI_ERROR_TMO;  // fragments that keep coming, however short
     }
     results = XdrIn(results_.data(), results_.size());
     return VI_SUCCESS;
@@ -344,6 +346,9 @@ class Vxi11Channel : public MessageChannel {
     const WaitBudget& budget = op_;
     size_t done = 0;
     do {
+      // A command in many pieces stops at the time-out too; the device drops
+      // the part it has before the next.
+      if (done > 0 && budget.Expired()) return Checked(VI_ERROR_TMO);
       size_t piece = std::min<size_t>(n - done, maxRecv_);
       XdrOut a;
       a.U32(lid_);
