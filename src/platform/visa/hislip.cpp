@@ -89,6 +89,7 @@ ViStatus ReadExact(Channel& ch, uint8_t* p, size_t n, const WaitBudget& budget) 
     ViStatus s = ch.ReadSome(p + done, n - done, got);
     if (s < 0) return s;
     done += got;
+    if (done < n && budget.Expired()) return VI_ERROR_TMO;  // a message dribbled past the time-out
   }
   return VI_SUCCESS;
 }

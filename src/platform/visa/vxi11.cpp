@@ -230,6 +230,7 @@ class RpcLink {
       if (s < 0) return s;
       if (got == 0) return VI_ERROR_IO;  // the reply is shorter than its form
       done += got;
+      if (done < n && budget.Expired()) return VI_ERROR_TMO;
     }
     return VI_SUCCESS;
   }
