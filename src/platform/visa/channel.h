@@ -19,11 +19,19 @@ class Channel {
   virtual ViStatus Write(const uint8_t* data, size_t n) = 0;
   // Waits up to the time-out for at least one byte and returns what is there
   // (at most max). VI_ERROR_TMO when nothing came; got may still count bytes
-  // that came with the time-out.
+  // that came with the time-out. On a transport with END it also returns
+  // when a message ends, then perhaps with no bytes (see EndedMessage).
   virtual ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) = 0;
   // Returns bytes that have already arrived (got 0 when none); never waits.
   // A lost peer is reported here already.
   virtual ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) = 0;
+  // Whether the device ended its message (END) right after the bytes the
+  // last read returned. A socket has no END: never.
+  virtual bool EndedMessage() const { return false; }
+  // A read or write of the session begins: on a transport that says so the
+  // time-out bounds all the reads and writes until the next one begins,
+  // otherwise each wait.
+  virtual void BeginOperation() {}
   // Told before the next write when a read was cut short by a time-out: a
   // device with its own output queue clears it and returns true.
   virtual bool AnswerInterrupted() { return false; }

@@ -35,7 +35,8 @@ constexpr uint64_t kOurMaxMessage = 64u << 20;
 // Messages of the handshake and of the asynchronous channel are short.
 constexpr size_t kMaxControlPayload = 4096;
 constexpr size_t kMaxErrorText = 1024;
-// Sent until a server says what it takes.
+// Sent until a server says what it takes. The most a server takes counts
+// whole messages, headers included.
 constexpr uint64_t kDefaultServerMax = 1024;
 
 struct Header {
@@ -88,6 +89,7 @@ ViStatus ReadExact(Channel& ch, uint8_t* p, size_t n, const WaitBudget& budget) 
     ViStatus s = ch.ReadSome(p + done, n - done, got);
     if (s < 0) return s;
     done += got;
+    if (done < n && budget.Expired()) return VI_ERROR_TMO;  // a message dribbled past the time-out
   }
   return VI_SUCCESS;
 }
@@ -109,9 +111,10 @@ std::string ErrorText(const Header& h, const std::vector<uint8_t>& payload) {
 
 class HislipChannel : public MessageChannel {
  public:
-  HislipChannel(std::unique_ptr<Channel> sync, std::unique_ptr<Channel> async, uint64_t serverMax, uint32_t timeoutMs)
-      : MessageChannel(timeoutMs), sync_(std::move(sync)), async_(std::move(async)) {
-    uint64_t chunk = std::clamp<uint64_t>(serverMax, 1, kOurMaxMessage);
+  HislipChannel(std::unique_ptr<Channel> sync, std::unique_ptr<Channel> async, uint64_t serverMax, uint32_t timeoutMs,
+                NowFn now)
+      : MessageChannel(timeoutMs, now), sync_(std::move(sync)), async_(std::move(async)) {
+    uint64_t chunk = std::clamp<uint64_t>(serverMax > kHeaderSize ? serverMax - kHeaderSize : 1, 1, kOurMaxMessage);
     maxPiece_ = static_cast<size_t>(chunk);
   }
 
@@ -119,7 +122,7 @@ class HislipChannel : public MessageChannel {
     if (fatal_) return VI_ERROR_IO;
     // The rest of a message half read belongs to the answer before.
     deliver_ = false;
-    WaitBudget budget(timeout_);
+    const WaitBudget& budget = op_;
     // No command goes before the device has cleared an answer given up on.
     if (clearOwed_) {
       ViStatus s = DeviceClear(budget);
@@ -127,6 +130,12 @@ class HislipChannel : public MessageChannel {
     }
     size_t done = 0;
     do {
+      // A command in many messages stops at the time-out too; the device
+      // drops the part it has before the next.
+      if (done > 0 && budget.Expired()) {
+        clearOwed_ = true;
+        return VI_ERROR_TMO;
+      }
       size_t piece = std::min(n - done, maxPiece_);
       bool last = done + piece == n;
       auto m = Message(last ? kDataEnd : kData, rmtDelivered_ ? 1 : 0, nextId_, data + done, piece);
@@ -144,38 +153,36 @@ class HislipChannel : public MessageChannel {
     return VI_SUCCESS;
   }
 
-  ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override {
-    WaitBudget budget(timeout_);
-    return Pump(data, max, got, &budget, -1);
-  }
+  ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override { return Pump(data, max, got, op_, true, -1); }
 
   ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) override {
-    return Pump(data, max, got, nullptr, -1);
+    return Pump(data, max, got, op_, false, -1);
   }
 
   std::string FailureDetail(ViStatus status) override { return status == failStatus_ ? failText_ : std::string(); }
 
  private:
-  // One read of what the budget allows (nullptr: only what has arrived).
-  // Headers and short payloads come through a small buffer together with
-  // what follows them; a large payload goes straight into the reader's.
-  ViStatus Under(uint8_t* p, size_t n, size_t& got, const WaitBudget* budget) {
+  // One read of what the budget allows (without wait: only what has
+  // arrived). Headers and short payloads come through a small buffer
+  // together with what follows them; a large payload goes straight into the
+  // reader's.
+  ViStatus Under(uint8_t* p, size_t n, size_t& got, const WaitBudget& budget, bool wait) {
     got = 0;
     if (aheadPos_ == aheadLen_ && n < sizeof ahead_) {
       aheadPos_ = aheadLen_ = 0;
-      ViStatus s = FromSocket(ahead_, sizeof ahead_, aheadLen_, budget);
+      ViStatus s = FromSocket(ahead_, sizeof ahead_, aheadLen_, budget, wait);
       if (s < 0) return s;
     }
-    if (aheadPos_ == aheadLen_) return n < sizeof ahead_ ? VI_SUCCESS : FromSocket(p, n, got, budget);
+    if (aheadPos_ == aheadLen_) return n < sizeof ahead_ ? VI_SUCCESS : FromSocket(p, n, got, budget, wait);
     got = std::min(n, aheadLen_ - aheadPos_);
     std::memcpy(p, ahead_ + aheadPos_, got);
     aheadPos_ += got;
     return VI_SUCCESS;
   }
 
-  ViStatus FromSocket(uint8_t* p, size_t n, size_t& got, const WaitBudget* budget) {
-    if (!budget) return sync_->ReadAvailable(p, n, got);
-    sync_->SetTimeout(budget->Left());
+  ViStatus FromSocket(uint8_t* p, size_t n, size_t& got, const WaitBudget& budget, bool wait) {
+    if (!wait) return sync_->ReadAvailable(p, n, got);
+    sync_->SetTimeout(budget.Left());
     return sync_->ReadSome(p, n, got);
   }
 
@@ -187,19 +194,21 @@ class HislipChannel : public MessageChannel {
 
   // Takes messages off the synchronous channel: payload bytes of the
   // current answer go to data (returned as soon as there are some); other
-  // messages are passed over; an error message fails. Stops after a whole
-  // message of stopType when that is not -1 (got stays 0).
-  ViStatus Pump(uint8_t* data, size_t max, size_t& got, const WaitBudget* budget, int stopType) {
+  // messages are passed over; an error message fails. The answer's END
+  // (its DataEnd, empty or not) ends the read. Stops after a whole message
+  // of stopType when that is not -1 (got stays 0).
+  ViStatus Pump(uint8_t* data, size_t max, size_t& got, const WaitBudget& budget, bool wait, int stopType) {
     got = 0;
+    ended_ = false;
     if (fatal_) return VI_ERROR_IO;
     while (true) {
       if (!inPayload_) {
         size_t n = 0;
-        ViStatus s = Under(head_ + headHave_, kHeaderSize - headHave_, n, budget);
+        ViStatus s = Under(head_ + headHave_, kHeaderSize - headHave_, n, budget, wait);
         if (s < 0) return s;
         headHave_ += n;
         if (headHave_ < kHeaderSize) {
-          if (!budget && n == 0) return VI_SUCCESS;
+          if (!wait && n == 0) return VI_SUCCESS;
           continue;
         }
         headHave_ = 0;
@@ -212,26 +221,35 @@ class HislipChannel : public MessageChannel {
         text_.clear();
         deliver_ = (cur_.type == kData || cur_.type == kDataEnd) && cur_.param == answerId_ && stopType < 0;
       }
+      if (deliver_ && left_ == 0 && cur_.type == kDataEnd) {
+        EndMessage();
+        ended_ = true;
+        return VI_SUCCESS;
+      }
       if (left_ > 0 && deliver_) {
         if (max == 0) return VI_SUCCESS;
         size_t n = 0;
-        ViStatus s = Under(data, static_cast<size_t>(std::min<uint64_t>(max, left_)), n, budget);
+        ViStatus s = Under(data, static_cast<size_t>(std::min<uint64_t>(max, left_)), n, budget, wait);
         if (s < 0) return s;
         left_ -= n;
         got = n;
-        if (left_ == 0) EndMessage();
-        if (n > 0 || !budget) return VI_SUCCESS;
+        if (left_ == 0) {
+          ended_ = cur_.type == kDataEnd;
+          EndMessage();
+        }
+        if (n > 0 || !wait) return VI_SUCCESS;
         continue;
       }
       while (left_ > 0) {
         uint8_t scratch[16384];
         size_t n = 0;
-        ViStatus s = Under(scratch, static_cast<size_t>(std::min<uint64_t>(sizeof scratch, left_)), n, budget);
+        ViStatus s = Under(scratch, static_cast<size_t>(std::min<uint64_t>(sizeof scratch, left_)), n, budget, wait);
         if (s < 0) return s;
         if ((cur_.type == kError || cur_.type == kFatalError) && text_.size() < kMaxErrorText)
           text_.append(reinterpret_cast<const char*>(scratch), std::min(n, kMaxErrorText - text_.size()));
         left_ -= n;
-        if (n == 0 && !budget) return VI_SUCCESS;
+        if (n == 0 && !wait) return VI_SUCCESS;
+        if (left_ > 0 && budget.Expired()) return VI_ERROR_TMO;
       }
       EndMessage();
       if (cur_.type == kError || cur_.type == kFatalError) {
@@ -239,6 +257,8 @@ class HislipChannel : public MessageChannel {
         return Fail(VI_ERROR_IO, ErrorText(cur_, std::vector<uint8_t>(text_.begin(), text_.end())));
       }
       if (stopType >= 0 && cur_.type == stopType) return VI_SUCCESS;
+      // Messages passed over that keep coming hold no read past its time.
+      if (budget.Expired()) return VI_ERROR_TMO;
     }
   }
 
@@ -267,6 +287,8 @@ class HislipChannel : public MessageChannel {
         feature = h.control;
       } else if (h.type == kError || h.type == kFatalError) {
         return Fail(VI_ERROR_IO, ErrorText(h, payload));
+      } else if (budget.Expired()) {
+        return VI_ERROR_TMO;
       }
     }
     answerId_ = nextId_ - 1;  // matches no message: everything until the acknowledge goes
@@ -275,7 +297,7 @@ class HislipChannel : public MessageChannel {
     ++syncAcksOwed_;
     while (syncAcksOwed_ > 0) {
       size_t got = 0;
-      if ((s = Pump(nullptr, 0, got, &budget, kDeviceClearAcknowledge)) < 0) return s;
+      if ((s = Pump(nullptr, 0, got, budget, true, kDeviceClearAcknowledge)) < 0) return s;
     }
     nextId_ = kFirstMessageId;
     answerId_ = nextId_ - 1;
@@ -312,14 +334,14 @@ class HislipChannel : public MessageChannel {
 
 std::unique_ptr<Channel> OpenHislip(const std::string& host, uint16_t port, const std::string& subAddress,
                                     uint32_t openTimeoutMs, uint32_t ioTimeoutMs, ViStatus& status,
-                                    std::string& detail) {
-  WaitBudget budget(openTimeoutMs);
+                                    std::string& detail, const LanSeams& seams) {
+  WaitBudget budget(openTimeoutMs, seams.now);
   auto fail = [&](ViStatus s, std::string why) -> std::unique_ptr<Channel> {
     status = s == VI_ERROR_TMO || s == VI_ERROR_CONN_LOST ? s : VI_ERROR_RSRC_NFOUND;
     detail = std::move(why);
     return nullptr;
   };
-  auto sync = ConnectTcp(host, port, budget.Left(), ioTimeoutMs, status, detail);
+  auto sync = seams.connect(host, port, budget.Left(), ioTimeoutMs, status, detail);
   if (!sync) return nullptr;
   const uint32_t hello = (uint32_t{kProtocolVersion} << 16) | kVendorId;
   ViStatus s = Send(*sync, Message(kInitialize, 0, hello, reinterpret_cast<const uint8_t*>(subAddress.data()),
@@ -334,7 +356,7 @@ std::unique_ptr<Channel> OpenHislip(const std::string& host, uint16_t port, cons
   if (h.type != kInitializeResponse) return fail(VI_ERROR_IO, host + " port " + std::to_string(port) + " is not HiSLIP");
   const uint32_t sessionId = h.param & 0xFFFFu;
 
-  auto async = ConnectTcp(host, port, budget.Left(), ioTimeoutMs, status, detail);
+  auto async = seams.connect(host, port, budget.Left(), ioTimeoutMs, status, detail);
   if (!async) return nullptr;
   s = Send(*async, Message(kAsyncInitialize, 0, sessionId, nullptr, 0), budget);
   if (s >= 0) s = ReadMessage(*async, budget, h, payload);
@@ -350,7 +372,7 @@ std::unique_ptr<Channel> OpenHislip(const std::string& host, uint16_t port, cons
   else if (s < 0) return fail(s, "no HiSLIP message size from " + host);
   status = VI_SUCCESS;
   detail.clear();
-  return std::make_unique<HislipChannel>(std::move(sync), std::move(async), serverMax, ioTimeoutMs);
+  return std::make_unique<HislipChannel>(std::move(sync), std::move(async), serverMax, ioTimeoutMs, seams.now);
 }
 
 }  // namespace platform::visa

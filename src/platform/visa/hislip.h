@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/visa/channel.h"
+#include "platform/visa/message_channel.h"
 
 namespace platform::visa {
 
 // Opens both channels of a session with the sub-address ("hislip0") and
 // returns its byte stream. On failure returns nullptr and sets status and
-// detail.
+// detail. Connections and clock come from seams.
 std::unique_ptr<Channel> OpenHislip(const std::string& host, uint16_t port, const std::string& subAddress,
                                     uint32_t openTimeoutMs, uint32_t ioTimeoutMs, ViStatus& status,
-                                    std::string& detail);
+                                    std::string& detail, const LanSeams& seams = LanSeams{});
 
 }  // namespace platform::visa

@@ -39,6 +39,13 @@ struct OwedAnswers {
 
   bool Any() const { return part != Part::None || whole > 0; }
 
+  // The device ended a message (END): the owed answer under way ends with
+  // it; a message with no bytes at all is a whole answer.
+  void EndMessage(bool empty) {
+    if (part != Part::None) part = Part::None;
+    else if (empty && whole > 0) --whole;
+  }
+
   // Takes the bytes of owed answers from the front of p; returns how many.
   size_t Take(const uint8_t* p, size_t n) {
     size_t i = 0;
@@ -114,6 +121,8 @@ struct Session {
   // Bytes received and not yet taken by a read.
   std::vector<uint8_t> buf;
   size_t pos = 0, len = 0;
+  // The device ended its message (END) after buf[len - 1].
+  bool endPending = false;
   // What the instrument still owes of answers that reads gave up on.
   OwedAnswers owed;
   bool timedOut = false;  // a read gave up since the last write
@@ -132,9 +141,12 @@ struct Session {
   }
 
   size_t Buffered() const { return len - pos; }
+  // Every byte of the message is taken and its END is next.
+  bool AtEnd() const { return pos == len && endPending; }
 
+  // Makes at least one byte buffered, or the END after the bytes taken.
   ViStatus Fill() {
-    if (pos < len) return VI_SUCCESS;
+    if (pos < len || endPending) return VI_SUCCESS;
     if (buf.size() < kReadChunk) buf.resize(kReadChunk);
     pos = len = 0;
     if (timeoutAfterBytes) {
@@ -153,6 +165,7 @@ struct Session {
       return s;
     }
     len = got;
+    endPending = ch->EndedMessage();
     return VI_SUCCESS;
   }
 
@@ -163,13 +176,19 @@ struct Session {
     if (taken == 0 && ch->DeliversLateAnswers()) ++owed.whole;
   }
 
-  // Reads up to and including the next line feed, handing every piece to
-  // sink. total counts the bytes taken.
+  // Reads up to and including the next line feed, or up to the END of the
+  // message when that comes first, handing every piece to sink. total
+  // counts the bytes taken; lineFeed tells whether a line feed ended them.
   template <typename Sink>
-  ViStatus ReadLine(Sink&& sink, uint64_t& total) {
+  ViStatus ReadLine(Sink&& sink, uint64_t& total, bool* lineFeed = nullptr) {
     while (true) {
       ViStatus s = Fill();
       if (s < 0) return s;
+      if (AtEnd()) {
+        endPending = false;
+        if (lineFeed) *lineFeed = false;
+        return VI_SUCCESS;
+      }
       const uint8_t* p = buf.data() + pos;
       size_t n = Buffered();
       const void* lf = std::memchr(p, '\n', n);
@@ -177,7 +196,11 @@ struct Session {
       sink(p, take);
       pos += take;
       total += take;
-      if (lf) return VI_SUCCESS;
+      if (lf) {
+        if (AtEnd()) endPending = false;  // the END that came with the line feed
+        if (lineFeed) *lineFeed = true;
+        return VI_SUCCESS;
+      }
       if (total > kMaxLineBytes) return Fail(VI_ERROR_IO, "answer without end");
     }
   }
@@ -187,7 +210,12 @@ struct Session {
     while (owed.Any()) {
       ViStatus s = Fill();
       if (s < 0) return s;
+      const bool empty = Buffered() == 0;
       pos += owed.Take(buf.data() + pos, Buffered());
+      if (AtEnd()) {
+        endPending = false;
+        owed.EndMessage(empty);
+      }
     }
     return VI_SUCCESS;
   }
@@ -197,6 +225,7 @@ struct Session {
   ViStatus DiscardInput() {
     owed.Take(buf.data() + pos, Buffered());
     pos = len = 0;
+    endPending = false;
     timeoutAfterBytes = false;
     if (timedOut) {
       timedOut = false;
@@ -457,6 +486,7 @@ ViStatus StatusDesc(ViSession session, ViStatus status, std::string& description
 ViStatus Flush(ViSession session, uint16_t mask) {
   Session* s = FindInstr(session);
   if (!s) return VI_ERROR_INV_OBJECT;
+  s->ch->BeginOperation();
   constexpr uint16_t kKnown = VI_READ_BUF | VI_WRITE_BUF | VI_READ_BUF_DISCARD | VI_WRITE_BUF_DISCARD |
                               VI_IO_IN_BUF | VI_IO_OUT_BUF | VI_IO_IN_BUF_DISCARD | VI_IO_OUT_BUF_DISCARD;
   if (mask == 0 || (mask & ~kKnown)) return VI_ERROR_INV_MASK;
@@ -472,6 +502,7 @@ ViStatus Flush(ViSession session, uint16_t mask) {
 ViStatus WriteText(ViSession session, std::string_view text) {
   Session* s = FindInstr(session);
   if (!s) return VI_ERROR_INV_OBJECT;
+  s->ch->BeginOperation();
   ViStatus st = s->DiscardInput();
   if (st < 0) return st;
   return s->ch->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -481,6 +512,7 @@ ViStatus ReadText(ViSession session, std::string& text, size_t maxChars) {
   text.clear();
   Session* s = FindInstr(session);
   if (!s) return VI_ERROR_INV_OBJECT;
+  s->ch->BeginOperation();
   ViStatus st = s->DropRest();
   uint64_t total = 0;
   if (st >= 0)
@@ -527,9 +559,12 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
   count = 0;
   Session* s = FindInstr(session);
   if (!s) return VI_ERROR_INV_OBJECT;
+  s->ch->BeginOperation();
   using Part = OwedAnswers::Part;
-  // A read that gives up leaves the rest of its answer owed.
+  // A read that gives up leaves the rest of its answer owed; one whose
+  // message ended before a block leaves nothing.
   auto gaveUp = [&](ViStatus st, Part part, int digits = 0, uint64_t left = 0) {
+    if (st == VI_ERROR_INV_FMT) return st;
     if (part == Part::None) {
       s->GaveUp(0);
     } else {
@@ -544,6 +579,10 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
 
   auto next = [&](uint8_t& b) {
     ViStatus r = s->Fill();
+    if (r >= 0 && s->AtEnd()) {
+      s->endPending = false;
+      return s->Fail(VI_ERROR_INV_FMT, "no data block in the answer");
+    }
     if (r >= 0) b = s->buf[s->pos++];
     return r;
   };
@@ -563,16 +602,18 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
 
   if (digits == 0) {  // indefinite length: up to the line feed
     uint64_t total = 0, stored = 0;
+    bool lineFeed = true;
     st = s->ReadLine(
         [&](const uint8_t* p, size_t n) {
           size_t keep = static_cast<size_t>(std::min<uint64_t>(n, room - stored));
           std::memcpy(dest + stored, p, keep);
           stored += keep;
         },
-        total);
+        total, &lineFeed);
     if (st < 0) return gaveUp(st, Part::Line);
-    if (total > 0 && stored == total) --stored;  // the line feed is not data
-    if (total - 1 > room) return s->Fail(VI_ERROR_USER_BUF, std::to_string(total - 1) + " bytes");
+    const uint64_t data = lineFeed ? total - 1 : total;  // the line feed is not data
+    stored = std::min(stored, data);
+    if (data > room) return s->Fail(VI_ERROR_USER_BUF, std::to_string(data) + " bytes");
     count = static_cast<int32_t>(stored);
     return VI_SUCCESS;
   }
@@ -595,14 +636,18 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
   uint64_t done = std::min<uint64_t>(s->Buffered(), length);
   std::memcpy(dest, s->buf.data() + s->pos, static_cast<size_t>(done));
   s->pos += static_cast<size_t>(done);
+  // Whether END came right after the block.
+  bool endAfter = s->AtEnd();
+  if (s->Buffered() == 0) s->endPending = false;
   while (done < length) {
     size_t got = 0;
     st = s->ch->ReadSome(dest + done, static_cast<size_t>(length - done), got);
     done += std::min<uint64_t>(got, length - done);  // kept also when a time-out came with them
+    endAfter = s->ch->EndedMessage();
     if (st < 0) {
       if (st == VI_ERROR_TMO) s->timedOut = true;
       if (done == length) {  // all of it came, the line feed is still to come
-        s->owed.part = Part::End;
+        if (!endAfter) s->owed.part = Part::End;
         count = static_cast<int32_t>(length);
         return VI_SUCCESS;
       }
@@ -611,8 +656,12 @@ ViStatus ReadBlock(ViSession session, uint8_t* dest, int32_t& count) {
     }
   }
   count = static_cast<int32_t>(length);
-  // The line feed that ends the answer; anything else stays for the discard.
-  if (s->Fill() >= 0 && s->buf[s->pos] == '\n') ++s->pos;
+  // An END right after the block ends the answer; otherwise its line feed
+  // does (with the END that may come with it). Anything else stays for the
+  // discard.
+  if (endAfter) return VI_SUCCESS;
+  if (s->Fill() >= 0 && s->Buffered() > 0 && s->buf[s->pos] == '\n') ++s->pos;
+  if (s->AtEnd()) s->endPending = false;
   return VI_SUCCESS;
 }
 

@@ -11,8 +11,10 @@
 // resource goes through it instead. Other interfaces (GPIB, serial, ...) fail
 // to open without one; a malformed resource fails naming the form expected.
 //
-// Time-outs are real: a read waits at most the session's time-out for the
-// next byte. An answer a read gave up on (wholly or in part) is still owed:
+// Time-outs are real: over VXI-11 and HiSLIP a read or write takes at most
+// the session's time-out as a whole; over a socket or usbtmc a read waits at
+// most that long for the next byte. A text answer ends at its line feed, or
+// at the END of its message when that comes first. An answer a read gave up on (wholly or in part) is still owed:
 // on a socket it comes later, before the write of the next command or after
 // it, and is dropped as it arrives, so it is never taken as the answer to a
 // later command. Whatever else arrives unasked is dropped before a write.

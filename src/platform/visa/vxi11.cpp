@@ -29,8 +29,11 @@ constexpr int32_t kErrInvalidLink = 4;
 constexpr int32_t kErrIoTimeout = 15;
 
 constexpr uint32_t kLastFragment = 0x80000000u;
-// A record longer than this is not a reply of ours (a block is at most 5 MB).
-constexpr size_t kMaxRecord = 64u << 20;
+// Results read whole (those of every call but device_read, whose data goes
+// straight to the reader) are a few words: a longer reply is not one of ours.
+constexpr size_t kMaxRecord = 64u << 10;
+// The longest verifier a reply may carry.
+constexpr uint32_t kMaxVerifier = 400;
 // Reads ask for at least this much, so that a waveform block comes in one
 // reply however little room the first read has.
 constexpr size_t kMinReadRequest = 1u << 20;
@@ -126,13 +129,18 @@ class RpcLink {
       uint8_t head[20];  // xid, reply, reply status, verifier flavour and length
       if ((s = Exact(head, sizeof head, budget)) < 0) return s;
       XdrIn h(head, sizeof head);
-      if (h.U32() != xid || h.U32() != 1 /* reply */) continue;
-      if (h.U32() != 0 /* accepted */) {
+      if (h.U32() != xid || h.U32() != 1 /* reply */) {
+        // Stale replies that keep coming hold the call no longer than its time.
+        if (budget.Expired()) return VI_ERROR_TMO;
+        continue;
+      }
+      h.U32();  // reply status
+      h.U32();  // verifier flavour
+      const uint32_t verifierLen = h.U32();
+      if (LoadBE(head + 8) != 0 /* accepted */ || verifierLen > kMaxVerifier) {
         Skip(budget);
         return VI_ERROR_IO;
       }
-      h.U32();  // verifier flavour
-      const uint32_t verifierLen = h.U32();
       uint8_t word[4];
       for (uint32_t left = (verifierLen + 3) / 4; left > 0; --left)
         if ((s = Exact(word, 4, budget)) < 0) return s;
@@ -147,48 +155,49 @@ class RpcLink {
 
   // A call whose results are read whole; they stay valid until the next call.
   ViStatus Call(uint32_t proc, const XdrOut& args, XdrIn& results, const WaitBudget& budget) {
+    results = XdrIn();  // a failed call leaves no results of an earlier one
     ViStatus s = Call(proc, args, budget);
     if (s >= 0) s = Results(results, budget);
     return s;
   }
 
-  // The rest of the reply.
+  // The rest of the reply, kept as it comes (not as its marks announce).
   ViStatus Results(XdrIn& results, const WaitBudget& budget) {
     results_.clear();
-    while (true) {
-      if (fragLeft_ == 0 && !lastFragment_) {
-        ViStatus s = NextMark(budget);
-        if (s < 0) return s;
-      }
-      if (results_.size() + fragLeft_ > kMaxRecord) return VI_ERROR_IO;
-      size_t had = results_.size();
-      results_.resize(had + fragLeft_);
-      ViStatus s = Exact(results_.data() + had, results_.size() - had, budget);
+    uint8_t piece[4096];
+    while (inRecord_) {
+      if (fragLeft_ > kMaxRecord - results_.size()) return VI_ERROR_IO;  // refused as soon as it is announced
+      size_t got = 0;
+      ViStatus s = Read(piece, sizeof piece, got, budget, true);
       if (s < 0) return s;
-      if (lastFragment_) break;
+      if (results_.size() + got > kMaxRecord) return VI_ERROR_IO;
+      results_.insert(results_.end(), piece, piece + got);
+      if (inRecord_ && budget.Expired()) return VI_ERROR_TMO;  // fragments that keep coming, however short
     }
-    inRecord_ = false;
     results = XdrIn(results_.data(), results_.size());
     return VI_SUCCESS;
   }
 
   // Up to n bytes of the reply's results, waiting within the budget for the
-  // first (nullptr: only what has arrived); got 0 at the reply's end.
-  ViStatus Read(uint8_t* p, size_t n, size_t& got, const WaitBudget* budget) {
+  // first (without wait: only what has arrived); got 0 at the reply's end.
+  ViStatus Read(uint8_t* p, size_t n, size_t& got, const WaitBudget& budget, bool wait) {
     got = 0;
+    const WaitBudget* waits = wait ? &budget : nullptr;
     while (fragLeft_ == 0) {
       if (!inRecord_ || lastFragment_) {
         inRecord_ = false;
         return VI_SUCCESS;
       }
       bool there = true;
-      ViStatus s = NextMark(budget, there);
+      ViStatus s = NextMark(waits, there);
       if (s < 0 || !there) return s;
+      // Empty fragments that keep coming hold no one past the time-out.
+      if (fragLeft_ == 0 && !lastFragment_ && budget.Expired()) return VI_ERROR_TMO;
     }
     n = static_cast<size_t>(std::min<uint64_t>(n, fragLeft_));
     if (rxPos_ == rxLen_ && n < kBufferSize) {
       // Small pieces come through the buffer, with whatever follows them.
-      ViStatus s = Fill(budget);
+      ViStatus s = Fill(waits);
       if (s < 0) return s;
     }
     if (rxPos_ < rxLen_) {
@@ -197,8 +206,8 @@ class RpcLink {
       rxPos_ += got;
     } else if (n >= kBufferSize) {
       ViStatus s = VI_SUCCESS;
-      if (budget) {
-        sock_->SetTimeout(budget->Left());
+      if (wait) {
+        sock_->SetTimeout(budget.Left());
         s = sock_->ReadSome(p, n, got);
       } else {
         s = sock_->ReadAvailable(p, n, got);
@@ -217,22 +226,24 @@ class RpcLink {
   ViStatus Exact(uint8_t* p, size_t n, const WaitBudget& budget) {
     for (size_t done = 0; done < n;) {
       size_t got = 0;
-      ViStatus s = Read(p + done, n - done, got, &budget);
+      ViStatus s = Read(p + done, n - done, got, budget, true);
       if (s < 0) return s;
       if (got == 0) return VI_ERROR_IO;  // the reply is shorter than its form
       done += got;
+      if (done < n && budget.Expired()) return VI_ERROR_TMO;
     }
     return VI_SUCCESS;
   }
 
-  // Passes over the rest of the reply.
-  ViStatus Skip(const WaitBudget& budget) {
+  // Passes over the rest of the reply (without wait: over what has arrived).
+  ViStatus Skip(const WaitBudget& budget, bool wait = true) {
     uint8_t scratch[16384];
     while (inRecord_) {
       size_t got = 0;
-      ViStatus s = Read(scratch, sizeof scratch, got, &budget);
+      ViStatus s = Read(scratch, sizeof scratch, got, budget, wait);
       if (s < 0) return s;
-      if (got == 0 && inRecord_) return VI_ERROR_IO;
+      if (got == 0 && inRecord_) return wait ? VI_ERROR_IO : VI_SUCCESS;
+      if (inRecord_ && budget.Expired()) return VI_ERROR_TMO;
     }
     return VI_SUCCESS;
   }
@@ -314,10 +325,10 @@ ViStatus DeviceError(int32_t err) {
 
 class Vxi11Channel : public MessageChannel {
  public:
-  Vxi11Channel(std::unique_ptr<RpcLink> rpc, uint32_t lid, uint32_t maxRecv, uint32_t timeoutMs)
-      : MessageChannel(timeoutMs), rpc_(std::move(rpc)), lid_(lid), maxRecv_(std::max<uint32_t>(maxRecv, 1)) {}
+  Vxi11Channel(std::unique_ptr<RpcLink> rpc, uint32_t lid, uint32_t maxRecv, uint32_t timeoutMs, NowFn now)
+      : MessageChannel(timeoutMs, now), rpc_(std::move(rpc)), lid_(lid), maxRecv_(maxRecv) {}
   ~Vxi11Channel() override {
-    WaitBudget budget(std::min(timeout_, kCloseTimeoutMs));
+    WaitBudget budget(std::min(timeout_, kCloseTimeoutMs), now_);
     XdrOut a;
     a.U32(lid_);
     XdrIn r;
@@ -333,9 +344,12 @@ class Vxi11Channel : public MessageChannel {
       if (s < 0) return s;
     }
     dataLeft_ = 0;  // what is left of the last reply goes before the next
-    WaitBudget budget(timeout_);
+    const WaitBudget& budget = op_;
     size_t done = 0;
     do {
+      // A command in many pieces stops at the time-out too; the device drops
+      // the part it has before the next.
+      if (done > 0 && budget.Expired()) return Checked(VI_ERROR_TMO);
       size_t piece = std::min<size_t>(n - done, maxRecv_);
       XdrOut a;
       a.U32(lid_);
@@ -358,8 +372,11 @@ class Vxi11Channel : public MessageChannel {
 
   ViStatus ReadSome(uint8_t* data, size_t max, size_t& got) override {
     got = 0;
-    WaitBudget budget(timeout_);
+    ended_ = false;
+    const WaitBudget& budget = op_;
     if (dataLeft_ == 0) {
+      // Short replies without END that keep coming hold no read past its time.
+      if (budget.Expired()) return VI_ERROR_TMO;
       XdrOut a;
       a.U32(lid_);
       a.U32(static_cast<uint32_t>(std::clamp(max, kMinReadRequest, kMaxReadRequest)));  // requestSize
@@ -373,23 +390,37 @@ class Vxi11Channel : public MessageChannel {
       if (s < 0) return s;
       const auto err = static_cast<int32_t>(LoadBE(head));
       const uint32_t reason = LoadBE(head + 4), len = LoadBE(head + 8);
-      if (err || len == 0) rpc_->Skip(budget);
-      if (err && !(err == kErrIoTimeout && len > 0)) return DeviceError(err);
-      // An empty answer: the bytes the reader waits for will not come.
-      if (len == 0) return VI_ERROR_TMO;
-      answerOpen_ = !(reason & kReasonEnd);
+      if (len == 0) {
+        rpc_->Skip(budget);
+        if (err) return DeviceError(err);
+        // Without END the bytes the reader waits for will not come; an empty
+        // message ends the read at once.
+        if (!(reason & kReasonEnd)) return VI_ERROR_TMO;
+        answerOpen_ = false;
+        ended_ = true;
+        return VI_SUCCESS;
+      }
+      if (err && err != kErrIoTimeout) {
+        rpc_->Skip(budget);
+        return DeviceError(err);
+      }
+      // The device's own time-out: the bytes it had come first.
+      timedOutAfterData_ = err == kErrIoTimeout;
+      endAfterData_ = (reason & kReasonEnd) != 0;
+      answerOpen_ = !endAfterData_;
       dataLeft_ = len;
     }
     // The data goes from the socket straight into the reader's buffer.
-    ViStatus s = Checked(rpc_->Read(data, std::min<size_t>(max, dataLeft_), got, &budget));
-    return s < 0 ? s : Took(got);
+    ViStatus s = Checked(rpc_->Read(data, std::min<size_t>(max, dataLeft_), got, budget, true));
+    return s < 0 ? s : Took(got, true);
   }
 
   ViStatus ReadAvailable(uint8_t* data, size_t max, size_t& got) override {
     got = 0;
+    ended_ = false;
     if (dataLeft_ == 0) return rpc_->Poll();
-    ViStatus s = rpc_->Read(data, std::min<size_t>(max, dataLeft_), got, nullptr);
-    return s < 0 ? s : Took(got);
+    ViStatus s = rpc_->Read(data, std::min<size_t>(max, dataLeft_), got, op_, false);
+    return s < 0 ? s : Took(got, false);
   }
 
   ViStatus Flush(uint16_t mask) override {
@@ -411,25 +442,28 @@ class Vxi11Channel : public MessageChannel {
     return s;
   }
 
-  // got bytes of the reply's data were taken; after the last its padding goes.
-  ViStatus Took(size_t got) {
-    if (got == 0 && !rpc_->Open()) {
+  // got bytes of the reply's data were taken; after the last its padding
+  // goes, and a time-out of the device's own is told (when asked).
+  ViStatus Took(size_t got, bool tellTimeout) {
+    if (got < dataLeft_ && !rpc_->Open()) {
       dataLeft_ = 0;
       return VI_ERROR_IO;  // the reply ended before the data it announced
     }
     dataLeft_ -= got;
-    if (dataLeft_ == 0) {
-      WaitBudget budget(0);  // the padding came with the data; the next call passes over it otherwise
-      rpc_->Skip(budget);
-    }
-    return VI_SUCCESS;
+    if (dataLeft_ > 0) return VI_SUCCESS;
+    rpc_->Skip(op_, false);  // the padding came with the data; the next call passes over it otherwise
+    ended_ = endAfterData_;
+    if (!timedOutAfterData_ || !tellTimeout) return VI_SUCCESS;
+    timedOutAfterData_ = false;
+    return VI_ERROR_TMO;
   }
 
   // device_clear: the device drops its input and its pending answer.
   ViStatus Clear() {
     dataLeft_ = 0;
     answerOpen_ = false;
-    WaitBudget budget(timeout_);
+    timedOutAfterData_ = false;
+    const WaitBudget& budget = op_;
     XdrOut a;
     a.U32(lid_);
     a.U32(0);              // flags
@@ -451,15 +485,18 @@ class Vxi11Channel : public MessageChannel {
   uint32_t maxRecv_;
   bool answerOpen_ = false;  // some of an answer came, its end not yet
   uint64_t dataLeft_ = 0;    // data of the last read reply still to be taken
+  // What the reply being taken says after its data: END; the device timed out.
+  bool endAfterData_ = false;
+  bool timedOutAfterData_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Channel> OpenVxi11(const std::string& host, const std::string& device, uint16_t portMapperPort,
                                    uint32_t openTimeoutMs, uint32_t ioTimeoutMs, ViStatus& status,
-                                   std::string& detail) {
-  WaitBudget budget(openTimeoutMs);
-  auto pmSocket = ConnectTcp(host, portMapperPort, budget.Left(), budget.Left(), status, detail);
+                                   std::string& detail, const LanSeams& seams) {
+  WaitBudget budget(openTimeoutMs, seams.now);
+  auto pmSocket = seams.connect(host, portMapperPort, budget.Left(), budget.Left(), status, detail);
   if (!pmSocket) {
     detail = "no VXI-11 port mapper: " + detail;
     return nullptr;
@@ -479,7 +516,7 @@ std::unique_ptr<Channel> OpenVxi11(const std::string& host, const std::string& d
     detail = s < 0 ? "no answer from the port mapper of " + host : host + " offers no VXI-11 core channel";
     return nullptr;
   }
-  auto core = ConnectTcp(host, static_cast<uint16_t>(port), budget.Left(), ioTimeoutMs, status, detail);
+  auto core = seams.connect(host, static_cast<uint16_t>(port), budget.Left(), ioTimeoutMs, status, detail);
   if (!core) return nullptr;
   auto rpc = std::make_unique<RpcLink>(std::move(core), kCoreProg, kCoreVers);
   XdrOut link;
@@ -492,15 +529,16 @@ std::unique_ptr<Channel> OpenVxi11(const std::string& host, const std::string& d
   uint32_t lid = r.U32();
   r.U32();  // abort port: aborts are not used
   uint32_t maxRecv = r.U32();
-  if (s < 0 || !r.ok || err != 0) {
+  // A link that takes no bytes is no link.
+  if (s < 0 || !r.ok || err != 0 || maxRecv == 0) {
     status = s == VI_ERROR_TMO ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
-    detail = s < 0 || !r.ok ? "no VXI-11 link to " + host
+    detail = s < 0 || !r.ok || err == 0 ? "no VXI-11 link to " + host
                             : "no device " + device + " at " + host + " (VXI-11 error " + std::to_string(err) + ")";
     return nullptr;
   }
   status = VI_SUCCESS;
   detail.clear();
-  return std::make_unique<Vxi11Channel>(std::move(rpc), lid, maxRecv, ioTimeoutMs);
+  return std::make_unique<Vxi11Channel>(std::move(rpc), lid, maxRecv, ioTimeoutMs, seams.now);
 }
 
 }  // namespace platform::visa

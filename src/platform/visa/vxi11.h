@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/visa/channel.h"
+#include "platform/visa/message_channel.h"
 
 namespace platform::visa {
 
@@ -14,9 +14,9 @@ inline constexpr uint16_t kPortMapperPort = 111;
 
 // Asks the port mapper at host:portMapperPort for the core channel, links to
 // the device and returns its byte stream. On failure returns nullptr and sets
-// status and detail.
+// status and detail. Connections and clock come from seams.
 std::unique_ptr<Channel> OpenVxi11(const std::string& host, const std::string& device, uint16_t portMapperPort,
                                    uint32_t openTimeoutMs, uint32_t ioTimeoutMs, ViStatus& status,
-                                   std::string& detail);
+                                   std::string& detail, const LanSeams& seams = LanSeams{});
 
 }  // namespace platform::visa
